@@ -1,0 +1,17 @@
+#include "processor/Parameters.h"
+
+#include <cmath>
+
+juce::StringArray getReverbTypeNames()
+{
+    return { "ROOM", "HALL", "CHAMBER", "PLATE", "DARK", "GATED" };
+}
+
+juce::NormalisableRange<float> makeCentredRange (float start, float end, float centre)
+{
+    juce::NormalisableRange<float> range (start, end);
+    range.interval = 0.0f;
+    range.skew = std::log (0.5f) / std::log ((centre - start) / (end - start));
+    range.symmetricSkew = false;
+    return range;
+}

@@ -1,0 +1,165 @@
+#include "processor/VerbProcessor.h"
+
+#include <cmath>
+
+#include "processor/DataFolder.h"
+#include "processor/Parameters.h"
+
+namespace
+{
+const juce::Identifier stateType ("TORVA");
+
+// A damaged project file can carry a parameter value that is not a number; the
+// framework limits every other value to its range, but a NaN would pass through to
+// the engine. Such a value is dropped, so the parameter takes its default.
+void dropValuesThatAreNotNumbers (juce::XmlElement& root)
+{
+    for (auto* child : root.getChildWithTagNameIterator ("PARAM"))
+        if (child->hasAttribute ("value") && std::isnan (child->getStringAttribute ("value").getFloatValue()))
+            child->removeAttribute ("value");
+}
+} // namespace
+
+VerbProcessor::VerbProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, stateType, createParameterLayout())
+{
+    typeValue = apvts.getRawParameterValue ("type");
+    predelayValue = apvts.getRawParameterValue ("predelay");
+    decayValue = apvts.getRawParameterValue ("decay");
+    sizeValue = apvts.getRawParameterValue ("size");
+    earlyValue = apvts.getRawParameterValue ("early");
+    lowCutValue = apvts.getRawParameterValue ("lowcut");
+    highCutValue = apvts.getRawParameterValue ("highcut");
+    modValue = apvts.getRawParameterValue ("mod");
+    widthValue = apvts.getRawParameterValue ("width");
+    mixValue = apvts.getRawParameterValue ("mix");
+
+    for (auto& sample : analysisRing)
+        sample.store (0.0f);
+
+    loadSettings();
+}
+
+VerbProcessor::~VerbProcessor() = default;
+
+juce::AudioProcessorValueTreeState::ParameterLayout VerbProcessor::createParameterLayout()
+{
+    using Float = juce::AudioParameterFloat;
+    using Attributes = juce::AudioParameterFloatAttributes;
+
+    const auto percent = Attributes().withLabel ("%");
+    const juce::NormalisableRange<float> percentRange (0.0f, 100.0f);
+
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "type", 1 }, "Type",
+                                                              getReverbTypeNames(), 1,
+                                                              juce::AudioParameterChoiceAttributes()));
+    layout.add (std::make_unique<Float> (juce::ParameterID { "predelay", 1 }, "Pre-Delay",
+                                         makeCentredRange (0.0f, 250.0f, 40.0f), 12.0f, Attributes().withLabel ("ms")));
+    layout.add (std::make_unique<Float> (juce::ParameterID { "decay", 1 }, "Decay",
+                                         makeCentredRange (0.2f, 20.0f, 2.5f), 2.2f, Attributes().withLabel ("s")));
+    layout.add (std::make_unique<Float> (juce::ParameterID { "size", 1 }, "Size", percentRange, 60.0f, percent));
+    layout.add (std::make_unique<Float> (juce::ParameterID { "early", 1 }, "Early", percentRange, 35.0f, percent));
+    layout.add (std::make_unique<Float> (juce::ParameterID { "lowcut", 1 }, "Low Cut",
+                                         makeCentredRange (20.0f, 1000.0f, 150.0f), 120.0f, Attributes().withLabel ("Hz")));
+    layout.add (std::make_unique<Float> (juce::ParameterID { "highcut", 1 }, "High Cut",
+                                         makeCentredRange (1000.0f, 20000.0f, 6000.0f), 9000.0f, Attributes().withLabel ("Hz")));
+    layout.add (std::make_unique<Float> (juce::ParameterID { "mod", 1 }, "Mod", percentRange, 30.0f, percent));
+    layout.add (std::make_unique<Float> (juce::ParameterID { "width", 1 }, "Width", percentRange, 100.0f, percent));
+    layout.add (std::make_unique<Float> (juce::ParameterID { "mix", 1 }, "Mix", percentRange, 30.0f, percent));
+    return layout;
+}
+
+const juce::String VerbProcessor::getName() const { return "T-ORVA"; }
+void VerbProcessor::releaseResources() {}
+double VerbProcessor::getTailLengthSeconds() const { return 20.0; }
+bool VerbProcessor::acceptsMidi() const { return false; }
+bool VerbProcessor::producesMidi() const { return false; }
+bool VerbProcessor::hasEditor() const { return true; }
+int VerbProcessor::getNumPrograms() { return 1; }
+int VerbProcessor::getCurrentProgram() { return 0; }
+void VerbProcessor::setCurrentProgram (int) {}
+const juce::String VerbProcessor::getProgramName (int) { return {}; }
+void VerbProcessor::changeProgramName (int, const juce::String&) {}
+
+juce::AudioProcessorEditor* VerbProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+void VerbProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto state = apvts.copyState();
+
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void VerbProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
+        return;
+
+    dropValuesThatAreNotNumbers (*xml);
+    apvts.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+bool VerbProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto& output = layouts.getMainOutputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+void VerbProcessor::resetAllParameters()
+{
+    for (auto* parameter : getParameters())
+    {
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+        {
+            ranged->beginChangeGesture();
+            ranged->setValueNotifyingHost (ranged->getDefaultValue());
+            ranged->endChangeGesture();
+        }
+    }
+}
+
+juce::File VerbProcessor::getSettingsFile()
+{
+    return getDataFolder().getChildFile ("settings.xml");
+}
+
+void VerbProcessor::saveSettings()
+{
+    juce::XmlElement settings ("TORVASETTINGS");
+    settings.setAttribute ("uiScale", (double) uiScale);
+    settings.setAttribute ("showTooltips", showTooltips ? 1 : 0);
+    settings.writeTo (getSettingsFile(), juce::XmlElement::TextFormat());
+}
+
+void VerbProcessor::loadSettings()
+{
+    juce::XmlDocument document (getSettingsFile());
+    const auto settings = document.getDocumentElement();
+
+    if (settings == nullptr)
+        return;
+
+    const auto scale = (float) settings->getDoubleAttribute ("uiScale", 1.0);
+    // A scale that reads as not-a-number would pass the limit unchanged; it takes the default.
+    uiScale = std::isnan (scale) ? 1.0f : juce::jlimit (0.5f, 2.0f, scale);
+    showTooltips = settings->getBoolAttribute ("showTooltips", true);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VerbProcessor();
+}

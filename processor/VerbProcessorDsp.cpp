@@ -1,0 +1,297 @@
+// The reverb engine: preparation and the per-block signal path of VerbProcessor.
+
+#include "processor/VerbProcessor.h"
+#include "processor/ReverbTypes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float twoPi = 6.2831855f;
+
+// A pass-through second-order set: gives every filter biquad-sized coefficient
+// storage and state before audio runs, so later updates never allocate.
+constexpr std::array<float, 6> passThroughBiquad { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
+
+void prepareBiquad (juce::dsp::IIR::Filter<float>& filter)
+{
+    if (filter.coefficients->getFilterOrder() != 2)
+        *filter.coefficients = passThroughBiquad;
+    filter.reset();
+}
+} // namespace
+
+void VerbProcessor::prepareToPlay (double newSampleRate, int)
+{
+    sampleRate = newSampleRate;
+    const double fs = sampleRate;
+    const auto msToSamples = [fs] (float ms) { return (int) ((double) ms * 0.001 * fs); };
+
+    for (auto& line : predelayLines)
+        line.resize (msToSamples (260.0f) + 8);
+
+    for (size_t c = 0; c < 2; ++c)
+    {
+        const float spread = c == 0 ? 1.0f : 1.07f;
+
+        for (size_t k = 0; k < 4; ++k)
+        {
+            auto& stage = diffusers[c][k];
+            stage.line.resize (msToSamples (1.6f * allpassTimesMs[k]) + 8);
+            stage.delay = (float) msToSamples (spread * allpassTimesMs[k]);
+        }
+
+        earlyLines[c].resize (msToSamples (104.0f) + 8);
+    }
+
+    for (size_t j = 0; j < 8; ++j)
+    {
+        fdnLines[j].resize (msToSamples (fdnTimesMs[j] * 1.35f * 2.0f) + 64);
+        dampState[j] = 0.0f;
+        lfoPhase[j] = (float) j * 0.785f;
+    }
+
+    // reset() clears the state and keeps the coefficients; the first block replaces
+    // them anyway, so the placeholder set only sizes the state for second order.
+    for (size_t c = 0; c < 2; ++c)
+    {
+        prepareBiquad (lowCutFilters[c]);
+        prepareBiquad (highCutFilters[c]);
+    }
+
+    lastHighCut = -1.0f;
+    lastLowCut = -1.0f;
+    gateEnvelope = 0.0f;
+    gateGain = 1.0f;
+    gateHold = 0;
+
+    const float fsf = (float) fs;
+    mixSmoothed.reset (fs, 0.03);
+    mixSmoothed.setCurrentAndTargetValue (mixValue->load() * 0.01f);
+    predelaySmoothed.reset (fs, 0.1);
+    predelaySmoothed.setCurrentAndTargetValue (predelayValue->load() * 0.001f * fsf);
+}
+
+void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numChannels = buffer.getNumChannels();
+    const int numSamples = buffer.getNumSamples();
+    const int n = std::min (numChannels, 2);
+
+    // Nothing to do for an empty block, and nothing can run before the lines exist.
+    if (numSamples == 0 || n == 0 || fdnLines[0].buffer.empty())
+        return;
+
+    for (int ch = n; ch < numChannels; ++ch)
+        buffer.clear (ch, 0, numSamples);
+
+    const int rightIn = std::min (1, n - 1);
+    inputPeak[0].store (buffer.getMagnitude (0, 0, numSamples));
+    inputPeak[1].store (buffer.getMagnitude (rightIn, 0, numSamples));
+
+    // Everything that depends only on the parameters, once per block.
+    const float fsf = (float) sampleRate;
+    const auto& row = getTypeInfo (juce::roundToInt (typeValue->load()));
+    const float sizeFactor = sizeValue->load() * 1.3f * 0.01f + 0.35f;
+    const float scale = sizeFactor * row.sizeScale;
+    const float decay = decayValue->load();
+    const float rt = decay > 0.1f ? decay : 0.1f;
+    const float earlyAmount = earlyValue->load() * 0.01f;
+    const float modAmount = modValue->load() * 0.01f * row.modDepth;
+    const float widthAmount = widthValue->load() * 0.01f;
+
+    float lineDelay[8], feedback[8], damping[8];
+    for (size_t j = 0; j < 8; ++j)
+    {
+        const float seconds = fdnTimesMs[j] * 0.001f;
+        lineDelay[j] = fsf * seconds * scale;
+        feedback[j] = std::pow (10.0f, lineDelay[j] * -3.0f / (fsf * rt));
+        damping[j] = juce::jlimit (0.0f, 0.95f, ((1.0f - feedback[j]) * 0.6f + 0.4f) * row.damping + 0.05f);
+    }
+
+    const float diffusion = row.diffusion;
+
+    if (std::abs (lowCutValue->load() - lastLowCut) > 0.01f || std::abs (highCutValue->load() - lastHighCut) > 0.01f)
+    {
+        lastLowCut = lowCutValue->load();
+        lastHighCut = highCutValue->load();
+        const auto lowPassFrequency = (float) std::min (sampleRate * 0.45, (double) lastHighCut);
+        using Maker = juce::dsp::IIR::ArrayCoefficients<float>;
+        const auto highPass = Maker::makeHighPass (sampleRate, lastLowCut, 0.7f);
+        const auto lowPass = Maker::makeLowPass (sampleRate, lowPassFrequency, 0.7f);
+
+        // Written into the filters' existing coefficient storage: the same numbers as
+        // freshly made coefficient objects, without touching the allocator.
+        for (size_t c = 0; c < 2; ++c)
+        {
+            *lowCutFilters[c].coefficients = highPass;
+            *highCutFilters[c].coefficients = lowPass;
+        }
+    }
+
+    predelaySmoothed.setTargetValue (std::max (fsf * (predelayValue->load() * 0.001f), 1.0f));
+    mixSmoothed.setTargetValue (mixValue->load() * 0.01f);
+
+    const float lfoRate = 2.3247786f / fsf;
+    const float depth = fsf * (modAmount * 0.0025f);
+    const float erLevel = (earlyAmount * 1.5f + 0.25f) * row.earlyLevel;
+    const float lateLevel = 1.1f - earlyAmount * 0.8f;
+    const float attack = std::exp (-1.0f / (fsf * 0.002f));
+    const float release = std::exp (-1.0f / (fsf * 0.08f));
+    const int holdSamples = (int) (std::min (rt * 0.25f, 0.6f) * fsf);
+    int idx = analysisWriteIndex.load();
+    const float erScale = sizeFactor * 0.4f + 0.6f;
+
+    // Early tap delays per channel, limited to the line.
+    float tapDelay[2][10];
+    for (size_t c = 0; c < 2; ++c)
+    {
+        const float spread = c == 0 ? 1.0f : 1.13f;
+        const float limit = (float) earlyLines[c].length() - 4.0f;
+        for (size_t k = 0; k < 10; ++k)
+        {
+            const float d = earlyTapTimesMs[k] * 0.001f * fsf * row.earlyTimeScale * erScale * spread;
+            tapDelay[c][k] = std::min (limit, d);
+        }
+    }
+
+    float lfoStep[8], readMax[8];
+    for (size_t j = 0; j < 8; ++j)
+    {
+        lfoStep[j] = ((float) j * 0.13f + 1.0f) * lfoRate;
+        readMax[j] = (float) fdnLines[j].length() - 8.0f;
+    }
+
+    for (auto& channel : diffusers)
+        for (auto& stage : channel)
+            stage.gain = diffusion;
+
+    // The mix gains only change while the mix smoother ramps.
+    float lastMix = std::numeric_limits<float>::quiet_NaN();
+    float dryGain = 0.0f, wetGain = 0.0f;
+
+    float* out[2] = { buffer.getWritePointer (0), buffer.getWritePointer (rightIn) };
+    const float* in[2] = { out[0], out[1] };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float pd = predelaySmoothed.getNextValue();
+
+        float p[2], e[2], q[2];
+        for (size_t c = 0; c < 2; ++c)
+        {
+            const float s = in[c][i];
+
+            predelayLines[c].write (s);
+            p[c] = predelayLines[c].read (pd);
+
+            auto& early = earlyLines[c];
+            early.write (p[c]);
+            float sum = 0.0f;
+            for (size_t k = 0; k < 10; ++k)
+            {
+                const float tap = early.read (tapDelay[c][k]) * earlyTapGains[k];
+                sum += (k & 1) == 0 ? tap : -tap;
+            }
+            e[c] = sum * 0.35f;
+
+            float x = e[c] * 0.3f + p[c];
+            for (auto& stage : diffusers[c])
+                x = stage.process (x);
+            q[c] = x;
+        }
+
+        float o[8];
+        float sum = 0.0f;
+        for (size_t j = 0; j < 8; ++j)
+        {
+            float phase = lfoPhase[j] + lfoStep[j];
+            if (phase > twoPi)
+                phase -= twoPi;
+            lfoPhase[j] = phase;
+
+            float dl = std::sin (phase) * depth + lineDelay[j];
+            dl = dl < 8.0f ? 8.0f : std::min (readMax[j], dl);
+
+            const float r = fdnLines[j].read (dl);
+            dampState[j] = (dampState[j] - r) * damping[j] + r;
+            o[j] = feedback[j] * dampState[j];
+            sum += o[j];
+        }
+
+        const float householder = sum * 0.25f;
+        for (size_t j = 0; j < 8; ++j)
+            fdnLines[j].write (q[j & 1] * 0.5f + (o[j] - householder));
+
+        float lateL = (o[0] - o[2] + o[4] - o[6]) * 0.5f;
+        float lateR = (o[1] - o[3] + o[5] - o[7]) * 0.5f;
+
+        if (row.gated)
+        {
+            const float level = std::max (std::abs (p[0]), std::abs (p[1]));
+            gateEnvelope = (gateEnvelope - level) * (level > gateEnvelope ? attack : release) + level;
+
+            bool open;
+            if (gateEnvelope > 0.02f)
+            {
+                gateHold = holdSamples;
+                open = gateHold > 0;
+            }
+            else if (gateHold <= 0)
+            {
+                open = false;
+            }
+            else
+            {
+                gateHold -= 1;
+                open = gateHold > 0;
+            }
+
+            const float target = open ? 1.0f : 0.0f;
+            gateGain = (target - gateGain) * (target > gateGain ? 0.02f : 0.0015f) + gateGain;
+            lateL *= gateGain;
+            lateR *= gateGain;
+        }
+
+        const float wetL = e[0] * erLevel + lateL * lateLevel;
+        const float wetR = e[1] * erLevel + lateR * lateLevel;
+
+        const float mid = (wetR + wetL) * 0.5f;
+        const float side = (wetL - wetR) * 0.5f * widthAmount;
+        const float left = side + mid;
+        const float right = mid - side;
+
+        const float yL = highCutFilters[0].processSample (lowCutFilters[0].processSample (left));
+        const float yR = highCutFilters[1].processSample (lowCutFilters[1].processSample (right));
+
+        const float m = mixSmoothed.getNextValue();
+        if (m != lastMix)
+        {
+            const float angle = m * 1.5707964f;
+            dryGain = std::cos (angle);
+            wetGain = std::sin (angle);
+            lastMix = m;
+        }
+
+        const float monoWet = (yR + yL) * 0.5f;
+        if (n == 1)
+        {
+            out[0][i] = dryGain * in[0][i] + monoWet * wetGain;
+        }
+        else
+        {
+            out[0][i] = dryGain * in[0][i] + wetGain * yL;
+            out[1][i] = dryGain * in[1][i] + wetGain * yR;
+        }
+
+        analysisRing[(size_t) idx].store (monoWet, std::memory_order_relaxed);
+        idx = (idx + 1) & (analysisRingSize - 1);
+    }
+
+    analysisWriteIndex.store (idx);
+    outputPeak[0].store (buffer.getMagnitude (0, 0, numSamples));
+    outputPeak[1].store (buffer.getMagnitude (rightIn, 0, numSamples));
+}
