@@ -17,18 +17,24 @@ struct DelayLine
         size = n < 4 ? 4 : n;
         buffer.assign ((size_t) size + 2, 0.0f);
         writeIndex = 0;
+        writePosition = 0.0f;
         data = buffer.data();
     }
 
     int length() const noexcept { return size; }
+    float writePositionAsFloat() const noexcept { return writePosition; }
 
     void write (float x) noexcept
     {
         data[writeIndex] = x;
         if (writeIndex < 2)
             data[size + writeIndex] = x;
+        writePosition += 1.0f;
         if (++writeIndex >= size)
+        {
             writeIndex = 0;
+            writePosition = 0.0f;
+        }
     }
 
     // The sample `delay` positions behind the write position, interpolated linearly.
@@ -36,7 +42,7 @@ struct DelayLine
     // reads the oldest sample, the one the next write replaces.
     float read (float delay) const noexcept
     {
-        float pos = (float) writeIndex - delay;
+        float pos = writePosition - delay;
         while (pos < 0.0f)
             pos += (float) size;
         return interpolate (pos);
@@ -53,7 +59,9 @@ struct DelayLine
     }
 
 private:
-    // A view of the buffer, kept beside it so the audio loop needs no size arithmetic.
+    // A view of the buffer and the write index as a float, kept beside them so the
+    // audio loop needs no size arithmetic or conversions.
     float* data = nullptr;
     int size = 0;
+    float writePosition = 0.0f;
 };

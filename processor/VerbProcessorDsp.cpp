@@ -204,7 +204,7 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
             // Every tap lies within the line (at most its length less 4), so one wrap
             // brings each read position into range; the positions are computed side
             // by side before the reads.
-            const float writePosition = (float) early.writeIndex;
+            const float writePosition = early.writePositionAsFloat();
             float position[10];
             for (size_t k = 0; k < 10; ++k)
             {
