@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Generates the six embedded PNG images of T-ORVA.
 
-    python3 assets/generate_images.py [output-folder [group ...]]
+    assets/generate_images.py [output-folder [group ...]]
+
+It runs with the system's Python 3 and Debian's python3-numpy and python3-pil.
 
 Groups are bg, knob, logo and nave; without any, all six images are made.
 
@@ -15,8 +17,12 @@ import os
 import sys
 import time
 
-import numpy as np
-from PIL import Image, ImageDraw, ImageFont
+try:
+    import numpy as np
+    from PIL import Image, ImageDraw, ImageFont
+except ImportError as error:
+    sys.exit("generate_images.py needs numpy and Pillow (Debian packages "
+             "python3-numpy and python3-pil): %s" % error)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
