@@ -1,5 +1,6 @@
 #include "HostedPluginFixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 struct HostedPluginTest::Loaded
