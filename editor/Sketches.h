@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_dsp/juce_dsp.h>
 #include <juce_graphics/juce_graphics.h>
 
 // The two small live drawings of the editor: SPACE (the energy decay of the reverb
@@ -47,6 +48,15 @@ namespace sketches
     // y of level L dB: +6 dB at the top, -30 dB at the bottom.
     float toneY (juce::Rectangle<float> b, float levelDb) noexcept;
 
-    // Level in dB of the filter pair at f, for 48 kHz; -100 when the magnitude is 0.
-    float toneLevelDb (double frequency, float lowCutHz, float highCutHz);
+    // The high-pass / low-pass pair drawn, always designed for 48 kHz.
+    struct ToneFilters
+    {
+        juce::dsp::IIR::Coefficients<float>::Ptr highPass;
+        juce::dsp::IIR::Coefficients<float>::Ptr lowPass;
+    };
+
+    ToneFilters makeToneFilters (float lowCutHz, float highCutHz);
+
+    // Level in dB of the pair at f; -100 when the magnitude is 0.
+    float toneLevelDb (const ToneFilters& filters, double frequency);
 }
