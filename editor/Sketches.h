@@ -7,6 +7,8 @@
 // after its pre-delay, with the early-reflection bars) and TONE (the response of
 // the wet signal's low-cut / high-cut pair). They take the parameters' raw values,
 // keep no state and leave the context's last colour, fill and font in place.
+// Callers load the values into locals first, in argument order, so that the reads
+// happen in a fixed order.
 namespace sketches
 {
     // SPACE, from pre-delay (ms), decay (s), size (%) and early (%).
