@@ -220,21 +220,22 @@ TEST_F (AnimationFixture, EmbersFollowTheGlowAndReplayExactly)
     makeLoud();
     const auto* storage = state.particleField.particles.data();
     size_t mostAlive = 0;
+    int births = 0;
     for (int i = 0; i < 300; ++i)
     {
-        const auto before = state.particleField.particles.size();
         tick();
         const auto& particles = state.particleField.particles;
         mostAlive = std::max (mostAlive, particles.size());
-        for (size_t k = 0; k < particles.size(); ++k)
+        for (const auto& p : particles)
         {
-            EXPECT_GT (particles[k].life, 0.0f);
-            EXPECT_GE (particles[k].y, 128.0f);
-            if (k >= before) // born this tick, in (40, 212, 880, 130), and moved once
-                EXPECT_FLOAT_EQ (particles[k].life, particles[k].maxLife - VisualiserState::tickSeconds);
+            EXPECT_GT (p.life, 0.0f);
+            EXPECT_GE (p.y, 128.0f);
+            births += p.life == p.maxLife - VisualiserState::tickSeconds ? 1 : 0; // born this tick, moved once
         }
     }
-    // About 26 a second at full glow, each living 1.5 .. 4.5 s.
+    // At full glow an ember is born in about 87 % of the ticks (glow x 26 x 1/30).
+    EXPECT_GT (births, 235);
+    EXPECT_LT (births, 280);
     EXPECT_GT (mostAlive, 40u);
     EXPECT_LE (mostAlive, (size_t) ParticleField::maxAlive);
     EXPECT_EQ (state.particleField.particles.data(), storage); // never reallocated
