@@ -230,7 +230,7 @@ TEST_F (AnimationFixture, EmbersFollowTheGlowAndReplayExactly)
         {
             EXPECT_GT (p.life, 0.0f);
             EXPECT_GE (p.y, 128.0f);
-            births += p.life == p.maxLife - VisualiserState::tickSeconds ? 1 : 0; // born this tick, moved once
+            births += juce::exactlyEqual (p.life, p.maxLife - VisualiserState::tickSeconds) ? 1 : 0; // born this tick, moved once
         }
     }
     // At full glow an ember is born in about 87 % of the ticks (glow x 26 x 1/30).
@@ -283,9 +283,16 @@ TEST (ParticleField, FullFieldSpawnsNothingAndDrawsNoRandomNumber)
 
 TEST_F (AnimationFixture, RendersTheVisualiserBand)
 {
-    makeLoud();
+    // A moving tone over a low one and some noise, so the history has shape.
+    juce::Random noise (1);
     for (int i = 0; i < 90; ++i)
+    {
+        const int movingBin = 30 + (i * 7) % 200;
+        fillRing (processor, 0, [&] (int n) {
+            return sineAtBin (n, 6, 0.3f) + sineAtBin (n, movingBin, 0.2f) + 0.05f * (noise.nextFloat() - 0.5f);
+        });
         tick();
+    }
 
     juce::Image image (juce::Image::ARGB, 960, 380, true);
     {
