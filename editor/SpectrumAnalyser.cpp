@@ -67,7 +67,7 @@ float SpectrumAnalyser::update()
         for (int bin = bins.lo; bin < bins.end; ++bin)
             peak = std::max (peak, buffer[bin]);
 
-        // A full-scale sine through the Hann window peaks at 512.
+        // 0 dB is a magnitude of 512: a sine of amplitude 0.5 centred on a bin.
         const float decibels = toDecibelsFloored (peak * (1.0f / 2048.0f) * 4.0f);
         values[band] = juce::jlimit (0.0f, 1.0f, (decibels + 84.0f) / 84.0f);
     }
