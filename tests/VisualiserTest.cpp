@@ -126,6 +126,31 @@ TEST (SpectrumAnalyser, HistoryKeepsTheLast44Frames)
     EXPECT_EQ (analyser.getFrame (43)[40], 0.0f);
 }
 
+TEST (SpectrumAnalyser, FlatAreaDrawsOnlyLinesAtTheHorizon)
+{
+    VerbProcessor processor;
+    SpectrumAnalyser analyser (processor);
+    fillRing (processor, 0, [] (int n) { return sineAtBin (n, 43, 0.9f); });
+    for (int i = 0; i < SpectrumAnalyser::numFrames; ++i)
+        analyser.update();
+
+    // Drawn under a scale of 1.25, as in a scaled editor: the frames lie between
+    // the horizon (y 40, 50 px) and 6 above it (42.5 px), widened by their strokes.
+    juce::Image image (juce::Image::ARGB, 600, 100, true);
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (1.25f));
+        analyser.draw (g, { 0.0f, 40.0f, 480.0f, 0.0f });
+    }
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 600; ++x)
+            if (image.getPixelAt (x, y).getAlpha() > 0)
+                (y >= 38 && y <= 51 ? inside : outside) += 1;
+    EXPECT_GT (inside, 300);
+    EXPECT_EQ (outside, 0);
+}
+
 TEST (SpectrumAnalyser, ReadsTheWetSignalOfARealProcessor)
 {
     VerbProcessor processor;
