@@ -131,14 +131,10 @@ void SpectrumAnalyser::draw (juce::Graphics& g, juce::Rectangle<float> area) con
 
         const float fade = std::pow (1.0f - u, 1.4f);
 
-        // A flat area (zero height) covers no pixel, and its gradient would have no length.
-        if (frameHeight > 0.0f)
-        {
-            g.setGradientFill (juce::ColourGradient (juce::Colour (0xffc0101a).withAlpha (0.32f * fade), 0.0f, base - frameHeight,
-                                                     juce::Colour (0xff140004).withAlpha (0.05f + 0.5f * fade), 0.0f, base,
-                                                     false));
-            g.fillPath (fill);
-        }
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xffc0101a).withAlpha (0.32f * fade), 0.0f, base - frameHeight,
+                                                 juce::Colour (0xff140004).withAlpha (0.05f + 0.5f * fade), 0.0f, base,
+                                                 false));
+        g.fillPath (fill);
 
         g.setColour (haloColour.withAlpha (0.18f * fade));
         g.strokePath (line, juce::PathStrokeType (1.0f + 4.0f * v, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
