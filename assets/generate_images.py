@@ -1,7 +1,11 @@
 #!/usr/bin/python3
 """Generates the six embedded PNG images of T-ORVA.
 
-    python3 assets/generate_images.py [output-folder]
+    assets/generate_images.py [output-folder [group ...]]
+
+It runs with the system's Python 3 and Debian's python3-numpy and python3-pil.
+
+Groups are bg, knob, logo and nave; without any, all six images are made.
 
 Everything is procedural: numpy noise with fixed seeds, shapes rasterised
 with Pillow, and the logo lettering set in a DejaVu face from Debian's
@@ -13,8 +17,12 @@ import os
 import sys
 import time
 
-import numpy as np
-from PIL import Image, ImageDraw, ImageFont
+try:
+    import numpy as np
+    from PIL import Image, ImageDraw, ImageFont
+except ImportError as error:
+    sys.exit("generate_images.py needs numpy and Pillow (Debian packages "
+             "python3-numpy and python3-pil): %s" % error)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -180,8 +188,14 @@ def to_u8(a):
     return np.clip(np.rint(a), 0, 255).astype(np.uint8)
 
 
-def save_png(img, path):
+def save_png(img, path, colour_type):
+    """Saves an optimised PNG and checks its colour type and file size."""
     img.save(path, format="PNG", optimize=True)
+    with open(path, "rb") as f:
+        head = f.read(26)
+    assert head[:8] == b"\x89PNG\r\n\x1a\n" and head[24] == 8, path
+    assert head[25] == colour_type, (path, head[25])
+    assert os.path.getsize(path) < 2_000_000, path
 
 
 # ---------------------------------------------------------------------------
@@ -289,7 +303,7 @@ def _metal_light(nx, ny, nz):
     return band * 0.78 + 0.32 * key, spec ** 24
 
 
-def make_knob(size, seed, teeth, bold):
+def make_knob(size, seed, teeth, bold, veins):
     ss = 2
     n = size * ss
     half = n / 2.0
@@ -322,11 +336,11 @@ def make_knob(size, seed, teeth, bold):
     keep = smoothstep(-0.3, 0.3, fbm(rng, n, n, 0.5 * half, 3))
     hair = np.exp(-(edge / (0.006 * bold)) ** 2) * keep
     starts = []
-    for k in range(7):
-        ang = 2.0 * np.pi * (k + 0.6 * rng.random()) / 7.0
+    for k in range(veins):
+        ang = 2.0 * np.pi * (k + 0.6 * rng.random()) / veins
         rad = (0.18 + 0.30 * rng.random()) * half
         starts.append((half + rad * np.sin(ang), half - rad * np.cos(ang)))
-    walks = crack_walks(rng, n, n, count=7, length=0.55 * half,
+    walks = crack_walks(rng, n, n, count=veins, length=0.55 * half,
                         step=0.022 * half, wander=0.30, branch_p=0.08,
                         width0=0.026 * half * bold, min_width=0.007 * half * bold,
                         starts=starts)
@@ -339,8 +353,10 @@ def make_knob(size, seed, teeth, bold):
 
     h_stone = -0.055 + 0.010 * stone_n - 0.012 * blur(groove, 0.01 * half)
     t_in = smoothstep(r_stone, r_ring_in, r)
-    h_ring = 0.035 + 0.012 * np.sin(np.pi * np.clip(
-        (r - r_ring_in) / (r_ring_out - r_ring_in), 0, 1))
+    tr = np.clip((r - r_ring_in) / (r_ring_out - r_ring_in), 0, 1)
+    # Two rounded lips with a shallow channel for the bolts between them.
+    h_ring = (0.030 + 0.016 * np.sin(np.pi * tr)
+              - 0.010 * smoothstep(0.22, 0.34, tr) * smoothstep(0.78, 0.66, tr))
     hgt = h_stone * (1 - t_in) + h_ring * t_in
     lip = smoothstep(r_ring_out - 0.01, r_ring_out + 0.012, r)
     spike_h = 0.30 * np.maximum(r_out - r, 0.0)
@@ -350,7 +366,6 @@ def make_knob(size, seed, teeth, bold):
     bolts = 8 if teeth >= 16 else 6
     r_bolt_c = 0.5 * (r_ring_in + r_ring_out) + 0.005
     bolt_r = 0.036 * (1.15 if bold > 1 else 1.0)
-    bolt_mask = np.zeros_like(r)
     for k in range(bolts):
         ang = (k + 0.5) * 2.0 * np.pi / bolts
         bx = np.sin(ang) * r_bolt_c
@@ -358,8 +373,6 @@ def make_knob(size, seed, teeth, bold):
         d = np.sqrt((x - bx) ** 2 + (y - by) ** 2) / bolt_r
         dome = np.sqrt(np.clip(1.0 - d * d, 0.0, 1.0))
         hgt = np.maximum(hgt, np.where(d < 1.0, 0.04 + 0.022 * dome, -1.0))
-        bolt_mask = np.maximum(bolt_mask, np.clip((1.0 - d) * half * bolt_r
-                                                  / 1.5, 0, 1))
 
     nx, ny, nz = _normals(hgt, half)
     ao = np.clip(1.0 - 14.0 * np.maximum(blur(hgt, 0.03 * half) - hgt, 0.0),
@@ -490,17 +503,32 @@ def make_logo():
         bbox = font.getbbox(ch)
         glyphs.append((ch, gm, bbox))
     track = -8 * ss
-    total = 0
-    for i, (ch, gm, bbox) in enumerate(glyphs):
-        total += bbox[2] - bbox[0]
-        if i:
-            total += track
+    blade_stretch = 2.0
+
+    def advance(ch, bbox):
+        wd = bbox[2] - bbox[0]
+        return int(wd * blade_stretch) if ch == "-" else wd
+
+    total = sum(advance(ch, bbox) for ch, _, bbox in glyphs)
+    total += track * (len(glyphs) - 1)
     line = Image.new("L", (total + 40 * ss, 300 * ss), 0)
+    draw = ImageDraw.Draw(line)
     xpos = 20 * ss
-    for i, (ch, gm, bbox) in enumerate(glyphs):
-        gi = Image.frombytes("L", gm.size, bytes(gm))
-        line.paste(gi, (xpos, 40 * ss + bbox[1]), gi)
-        xpos += bbox[2] - bbox[0] + track
+    for ch, gm, bbox in glyphs:
+        if ch == "-":
+            # The hyphen becomes a double-pointed blade.
+            x0, x1 = xpos + 22 * ss, xpos + advance(ch, bbox) - 14 * ss
+            ink = gm.getbbox()
+            yc = 40 * ss + bbox[1] + 0.5 * (ink[1] + ink[3])
+            hh = 0.5 * (ink[3] - ink[1]) * 1.1
+            k = hh * 2.2
+            draw.polygon([(x0, yc), (x0 + k, yc - hh), (x1 - k, yc - hh),
+                          (x1, yc), (x1 - k, yc + hh), (x0 + k, yc + hh)],
+                         fill=255)
+        else:
+            gi = Image.frombytes("L", gm.size, bytes(gm))
+            line.paste(gi, (xpos, 40 * ss + bbox[1]), gi)
+        xpos += advance(ch, bbox) + track
     bb = line.getbbox()
     line = line.crop(bb)
     # Taller than the face's natural proportions: stately, narrow capitals.
@@ -765,7 +793,6 @@ class Nave:
         n = t.shape[0]
         alb = np.full(n, 0.40)
         emit = np.zeros((n, 3))
-        bump = np.zeros(n)
 
         m = mat == 1                     # floor: checkered slabs
         if m.any():
@@ -816,7 +843,6 @@ class Nave:
 
         m = mat == 6                     # vault with ribs
         if m.any():
-            ang = np.arctan2(np.abs(px[m]) - self.vault_cx * 0 , 1.0)
             s_across = px[m] / self.half          # -1..1 across the vault
             u = np.mod(pz[m] - self.z0, self.bay) / self.bay
             rib_w = 0.22 / self.bay
@@ -835,19 +861,23 @@ class Nave:
                                                           fp[m])) \
                 * (1 - 0.45 * mortar)
             alb[m] = web * (1 - rib) + 0.62 * rib - 0.25 * edge * (1 - rib)
-            bump[m] = rib
 
         m = mat == 7                     # clustered piers
         if m.any():
             phi = np.arctan2(nz[m], nx[m])
             flute = np.cos(phi * 8.0)
-            alb[m] = 0.44 + 0.06 * flute + 0.15 * self.stone(phi * 3, py[m],
-                                                              9, fp[m])
+            drum = np.abs(np.mod(py[m] / 0.85, 1.0) - 0.5) * 0.85
+            joint = smoothstep(0.39, 0.425, drum) \
+                * np.clip(1.4 - fp[m] / 0.05, 0.0, 1.0)
+            groove = smoothstep(0.55, 0.95, -flute)
+            alb[m] = (0.44 + 0.08 * flute + 0.15 * self.stone(phi * 3, py[m],
+                                                               9, fp[m])) \
+                * (1 - 0.35 * joint) * (1 - 0.45 * groove)
             cap = np.exp(-((py[m] - self.arch_spring) / 0.35) ** 2)
             base = smoothstep(0.9, 0.6, py[m])
             alb[m] = alb[m] * (1 - 0.35 * cap) + 0.12 * cap - 0.12 * base
             # Fluting tilts the normal a little around the shaft.
-            tilt = 0.25 * np.sin(phi * 8.0)
+            tilt = 0.45 * np.sin(phi * 8.0)
             cx_, cz_ = nx[m], nz[m]
             nx[m] = cx_ * np.cos(tilt) - cz_ * np.sin(tilt)
             nz[m] = cx_ * np.sin(tilt) + cz_ * np.cos(tilt)
@@ -906,7 +936,6 @@ class Nave:
                           0.0, 1.0)
             e_b = 0.9 * (0.10 + 0.90 * ndl) / (d2 + 0.6)
             col += (alb * e_b)[:, None] * np.array([1.0, 0.12, 0.06])[None, :]
-        col += alb[:, None] * bump[:, None] * 0.0
         col += emit
         return col
 
@@ -973,13 +1002,13 @@ def make_nave(ss=2):
         hdr[y0:y1, x0:x1, 2] += core * 0.08
 
     # Film response and gamma.
-    ldr = 1.0 - np.exp(-hdr * 1.5)
+    ldr = 1.0 - np.exp(-hdr * 1.35)
     ldr = np.power(np.clip(ldr, 0, 1), 1 / 1.9) * 255.0
     small = np.dstack([
         np.asarray(Image.fromarray(ldr[..., i].astype(np.float32), "F").resize(
             (NAVE_W, NAVE_H), Image.BOX)) for i in range(3)])
     rng = np.random.default_rng(0x0A7E)
-    small += rng.normal(0.0, 0.6, small.shape)
+    small += rng.normal(0.0, 0.45, small.shape)
     return Image.fromarray(to_u8(small), "RGB")
 
 # ---------------------------------------------------------------------------
@@ -1009,33 +1038,50 @@ def main():
         mean = s[..., :3].reshape(-1, 3).mean(axis=0)
         print("bg-stone mean", np.round(mean, 2))
         assert np.all(np.abs(mean - np.array([9, 9, 11])) < 2.0), mean
-        save_png(stone, os.path.join(out_dir, "bg-stone.png"))
+        save_png(stone, os.path.join(out_dir, "bg-stone.png"), 6)
 
         veins = make_bg_veins(fr)
         check(veins, "bg-veins", (BG_W, BG_H), "RGBA")
         va = np.asarray(veins)[..., 3].astype(np.float64).mean()
         print("bg-veins mean alpha", round(va, 2))
         assert abs(va - 30.0) < 4.0, va
-        save_png(veins, os.path.join(out_dir, "bg-veins.png"))
+        save_png(veins, os.path.join(out_dir, "bg-veins.png"), 6)
 
     if want("knob"):
-        for name, size, seed, teeth, bold in (("knob", 512, 0x4B0B, 18, 1.0),
-                                              ("knob-small", 372, 0x4B0C, 14, 1.35)):
-            img = make_knob(size, seed, teeth, bold)
+        # The small face is shown at about 40 pixels: fewer, bolder spikes
+        # and more, thicker veins so that it reads as the same design.
+        for name, size, seed, teeth, bold, veins in (
+                ("knob", 512, 0x4B0B, 18, 1.0, 7),
+                ("knob-small", 372, 0x4B0E, 14, 1.45, 9)):
+            img = make_knob(size, seed, teeth, bold, veins)
             check(img, name, (size, size), "RGBA")
-            save_png(img, os.path.join(out_dir, name + ".png"))
+            a = np.asarray(img)[..., 3]
+            # Transparent corners, an opaque circular face in the middle.
+            assert a[0, 0] == 0 and a[-1, -1] == 0 and a[0, -1] == 0
+            assert a[size // 2 - size // 4:size // 2 + size // 4,
+                     size // 2 - size // 4:size // 2 + size // 4].min() == 255
+            save_png(img, os.path.join(out_dir, name + ".png"), 6)
 
     if want("logo"):
         logo = make_logo()
         check(logo, "logo", (LOGO_W, LOGO_H), "RGBA")
-        save_png(logo, os.path.join(out_dir, "logo.png"))
+        a = np.asarray(logo)[..., 3]
+        assert a[0, :].max() == 0 and a[:, 0].max() == 0 and a.max() == 255
+        save_png(logo, os.path.join(out_dir, "logo.png"), 6)
 
     if want("nave"):
         ss = int(os.environ.get("NAVE_SS", "2"))
         nave = make_nave(ss)
         check(nave, "nave", (NAVE_W, NAVE_H), "RGB")
-        print("nave mean", np.round(np.asarray(nave).reshape(-1, 3).mean(0), 1))
-        save_png(nave, os.path.join(out_dir, "nave.png"))
+        px = np.asarray(nave, dtype=np.float64)
+        mean = px.reshape(-1, 3).mean(0)
+        print("nave mean", np.round(mean, 1))
+        # Dark and red overall; brightest around the vanishing point.
+        assert mean[0] < 80 and mean[0] > 2 * mean[1], mean
+        row = int(round(NAVE_HORIZON * NAVE_H))
+        centre = px[row - 60:row + 20, NAVE_W // 2 - 60:NAVE_W // 2 + 60, 0]
+        assert centre.mean() > 2 * mean[0], centre.mean()
+        save_png(nave, os.path.join(out_dir, "nave.png"), 2)
 
     print("done in %.1f s" % (time.time() - t0))
 
