@@ -53,10 +53,16 @@ struct DelayLine
     // remainder would.
     float interpolate (float pos) const noexcept
     {
-        const float* data = buffer.data();
         const int i = (int) pos;
+        return interpolateAt (i, pos - (float) i);
+    }
+
+    // The same read, split into the whole and fractional parts of the position.
+    float interpolateAt (int i, float frac) const noexcept
+    {
+        const float* data = buffer.data();
         const float a = data[i];
-        return (data[i + 1] - a) * (pos - (float) i) + a;
+        return (data[i + 1] - a) * frac + a;
     }
 
 private:

@@ -80,6 +80,13 @@ private:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoothed;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> predelaySmoothed;
 
+    // One chunk of a block: the modulation values before the network, and the wet
+    // signal between the network and the filters.
+    static constexpr int chunkSize = 128;
+    std::array<std::array<float, 8>, chunkSize> lfoValues {};
+    std::array<float, chunkSize> wetLeft {};
+    std::array<float, chunkSize> wetRight {};
+
     std::atomic<float>* typeValue = nullptr;
     std::atomic<float>* predelayValue = nullptr;
     std::atomic<float>* decayValue = nullptr;

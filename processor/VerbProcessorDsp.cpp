@@ -163,7 +163,7 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     // Early tap delays per channel, limited to the line. Odd taps subtract: a product
     // with a negated gain is exactly the negated product.
-    float tapDelay[2][10], earlyLength[2], signedTapGains[10];
+    float tapDelay[2][12] {}, earlyLength[2], signedTapGains[10];
     for (size_t k = 0; k < 10; ++k)
         signedTapGains[k] = (k & 1) == 0 ? earlyTapGains[k] : -earlyTapGains[k];
     for (size_t c = 0; c < 2; ++c)
@@ -196,128 +196,157 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     float* out[2] = { buffer.getWritePointer (0), buffer.getWritePointer (rightIn) };
     const float* in[2] = { out[0], out[1] };
 
-    for (int i = 0; i < numSamples; ++i)
+    // The block runs in chunks: first the network for every sample of the chunk, then
+    // the filters over the chunk, then the mix. Each sample sees exactly the same
+    // arithmetic as in one pass; the library calls of the filters just run apart from
+    // the network's many live values.
+    for (int start = 0; start < numSamples; start += chunkSize)
     {
-        const float pd = predelaySmoothed.getNextValue();
+        const int end = std::min (numSamples, start + chunkSize);
 
-        float p[2], e[2], q[2];
-        for (size_t c = 0; c < 2; ++c)
+        // The modulation of the whole chunk first, so the network loop makes no calls.
+        for (int k = 0; k < end - start; ++k)
         {
-            const float s = in[c][i];
-
-            predelayLines[c].write (s);
-            p[c] = predelayLines[c].read (pd);
-
-            auto& early = earlyLines[c];
-            early.write (p[c]);
-
-            // Every tap lies within the line (at most its length less 4), so one wrap
-            // brings each read position into range; the positions are computed side
-            // by side before the reads.
-            const float writePosition = early.writePositionAsFloat();
-            float position[10];
-            for (size_t k = 0; k < 10; ++k)
+            for (size_t j = 0; j < 8; ++j)
             {
-                const float pos = writePosition - tapDelay[c][k];
-                position[k] = pos < 0.0f ? pos + earlyLength[c] : pos;
+                float phase = lfoPhase[j] + lfoStep[j];
+                if (phase > twoPi)
+                    phase -= twoPi;
+                lfoPhase[j] = phase;
+                lfoValues[(size_t) k][j] = std::sin (phase);
+            }
+        }
+
+        for (int i = start; i < end; ++i)
+        {
+            const float pd = predelaySmoothed.getNextValue();
+            const auto& lfo = lfoValues[(size_t) (i - start)];
+
+            float p[2], e[2], q[2];
+            for (size_t c = 0; c < 2; ++c)
+            {
+                const float s = in[c][i];
+
+                predelayLines[c].write (s);
+                p[c] = predelayLines[c].read (pd);
+
+                auto& early = earlyLines[c];
+                early.write (p[c]);
+
+                // Every tap lies within the line (at most its length less 4), so one wrap
+                // brings each read position into range; the positions are computed side
+                // by side before the reads.
+                const float writePosition = early.writePositionAsFloat();
+                int index[12];
+                float fraction[12];
+                for (size_t k = 0; k < 12; ++k)
+                {
+                    float pos = writePosition - tapDelay[c][k];
+                    pos = pos < 0.0f ? pos + earlyLength[c] : pos;
+                    index[k] = (int) pos;
+                    fraction[k] = pos - (float) index[k];
+                }
+
+                float sum = 0.0f;
+                for (size_t k = 0; k < 10; ++k)
+                    sum += early.interpolateAt (index[k], fraction[k]) * signedTapGains[k];
+                e[c] = sum * 0.35f;
+
+                float x = e[c] * 0.3f + p[c];
+                for (auto& stage : diffusers[c])
+                    x = stage.process (x);
+                q[c] = x;
             }
 
+            float o[8];
             float sum = 0.0f;
-            for (size_t k = 0; k < 10; ++k)
-                sum += early.interpolate (position[k]) * signedTapGains[k];
-            e[c] = sum * 0.35f;
-
-            float x = e[c] * 0.3f + p[c];
-            for (auto& stage : diffusers[c])
-                x = stage.process (x);
-            q[c] = x;
-        }
-
-        float o[8];
-        float sum = 0.0f;
-        for (size_t j = 0; j < 8; ++j)
-        {
-            float phase = lfoPhase[j] + lfoStep[j];
-            if (phase > twoPi)
-                phase -= twoPi;
-            lfoPhase[j] = phase;
-
-            float dl = std::sin (phase) * depth + lineDelay[j];
-            dl = dl < 8.0f ? 8.0f : std::min (readMax[j], dl);
-
-            const float r = fdnLines[j].read (dl);
-            dampState[j] = (dampState[j] - r) * damping[j] + r;
-            o[j] = feedback[j] * dampState[j];
-            sum += o[j];
-        }
-
-        const float householder = sum * 0.25f;
-        for (size_t j = 0; j < 8; ++j)
-            fdnLines[j].write (q[j & 1] * 0.5f + (o[j] - householder));
-
-        float lateL = (o[0] - o[2] + o[4] - o[6]) * 0.5f;
-        float lateR = (o[1] - o[3] + o[5] - o[7]) * 0.5f;
-
-        if (row.gated)
-        {
-            const float level = std::max (std::abs (p[0]), std::abs (p[1]));
-            gateEnvelope = (gateEnvelope - level) * (level > gateEnvelope ? attack : release) + level;
-
-            bool open;
-            if (gateEnvelope > 0.02f)
+            for (size_t j = 0; j < 8; ++j)
             {
-                gateHold = holdSamples;
-                open = gateHold > 0;
+                float dl = lfo[j] * depth + lineDelay[j];
+                dl = dl < 8.0f ? 8.0f : std::min (readMax[j], dl);
+
+                const float r = fdnLines[j].read (dl);
+                dampState[j] = (dampState[j] - r) * damping[j] + r;
+                o[j] = feedback[j] * dampState[j];
+                sum += o[j];
             }
-            else if (gateHold <= 0)
+
+            const float householder = sum * 0.25f;
+            for (size_t j = 0; j < 8; ++j)
+                fdnLines[j].write (q[j & 1] * 0.5f + (o[j] - householder));
+
+            float lateL = (o[0] - o[2] + o[4] - o[6]) * 0.5f;
+            float lateR = (o[1] - o[3] + o[5] - o[7]) * 0.5f;
+
+            if (row.gated)
             {
-                open = false;
+                const float level = std::max (std::abs (p[0]), std::abs (p[1]));
+                gateEnvelope = (gateEnvelope - level) * (level > gateEnvelope ? attack : release) + level;
+
+                bool open;
+                if (gateEnvelope > 0.02f)
+                {
+                    gateHold = holdSamples;
+                    open = gateHold > 0;
+                }
+                else if (gateHold <= 0)
+                {
+                    open = false;
+                }
+                else
+                {
+                    gateHold -= 1;
+                    open = gateHold > 0;
+                }
+
+                const float target = open ? 1.0f : 0.0f;
+                gateGain = (target - gateGain) * (target > gateGain ? 0.02f : 0.0015f) + gateGain;
+                lateL *= gateGain;
+                lateR *= gateGain;
+            }
+
+            const float wetL = e[0] * erLevel + lateL * lateLevel;
+            const float wetR = e[1] * erLevel + lateR * lateLevel;
+
+            const float mid = (wetR + wetL) * 0.5f;
+            const float side = (wetL - wetR) * 0.5f * widthAmount;
+            wetLeft[(size_t) (i - start)] = side + mid;
+            wetRight[(size_t) (i - start)] = mid - side;
+        }
+
+        for (int k = 0; k < end - start; ++k)
+            wetLeft[(size_t) k] = filterPair (lowCutFilters[0], highCutFilters[0], wetLeft[(size_t) k]);
+        for (int k = 0; k < end - start; ++k)
+            wetRight[(size_t) k] = filterPair (lowCutFilters[1], highCutFilters[1], wetRight[(size_t) k]);
+
+        for (int i = start; i < end; ++i)
+        {
+            const float yL = wetLeft[(size_t) (i - start)];
+            const float yR = wetRight[(size_t) (i - start)];
+
+            const float m = mixSmoothed.getNextValue();
+            if (! juce::exactlyEqual (m, lastMix))
+            {
+                const float angle = m * 1.5707964f;
+                dryGain = std::cos (angle);
+                wetGain = std::sin (angle);
+                lastMix = m;
+            }
+
+            const float monoWet = (yR + yL) * 0.5f;
+            if (n == 1)
+            {
+                out[0][i] = dryGain * in[0][i] + monoWet * wetGain;
             }
             else
             {
-                gateHold -= 1;
-                open = gateHold > 0;
+                out[0][i] = dryGain * in[0][i] + wetGain * yL;
+                out[1][i] = dryGain * in[1][i] + wetGain * yR;
             }
 
-            const float target = open ? 1.0f : 0.0f;
-            gateGain = (target - gateGain) * (target > gateGain ? 0.02f : 0.0015f) + gateGain;
-            lateL *= gateGain;
-            lateR *= gateGain;
+            analysisRing[(size_t) idx].store (monoWet, std::memory_order_relaxed);
+            idx = (idx + 1) & (analysisRingSize - 1);
         }
-
-        const float wetL = e[0] * erLevel + lateL * lateLevel;
-        const float wetR = e[1] * erLevel + lateR * lateLevel;
-
-        const float mid = (wetR + wetL) * 0.5f;
-        const float side = (wetL - wetR) * 0.5f * widthAmount;
-        const float left = side + mid;
-        const float right = mid - side;
-
-        const float yL = filterPair (lowCutFilters[0], highCutFilters[0], left);
-        const float yR = filterPair (lowCutFilters[1], highCutFilters[1], right);
-
-        const float m = mixSmoothed.getNextValue();
-        if (! juce::exactlyEqual (m, lastMix))
-        {
-            const float angle = m * 1.5707964f;
-            dryGain = std::cos (angle);
-            wetGain = std::sin (angle);
-            lastMix = m;
-        }
-
-        const float monoWet = (yR + yL) * 0.5f;
-        if (n == 1)
-        {
-            out[0][i] = dryGain * in[0][i] + monoWet * wetGain;
-        }
-        else
-        {
-            out[0][i] = dryGain * in[0][i] + wetGain * yL;
-            out[1][i] = dryGain * in[1][i] + wetGain * yR;
-        }
-
-        analysisRing[(size_t) idx].store (monoWet, std::memory_order_relaxed);
-        idx = (idx + 1) & (analysisRingSize - 1);
     }
 
     analysisWriteIndex.store (idx);
