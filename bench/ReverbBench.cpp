@@ -1,7 +1,7 @@
 // CPU cost of the reverb per stereo frame at 48 kHz in 512-sample blocks, for each
 // type, beside the framework's own reverb at its defaults as a yardstick.
-// "ns_per_frame" is the cost of one stereo frame; "realtime" how many times faster
-// than real time one core runs it.
+// "per_frame" is the CPU time of one stereo frame; "realtime" is how many seconds of
+// audio one second of one core processes (printed as a rate, "/s").
 
 #include <benchmark/benchmark.h>
 
@@ -28,7 +28,7 @@ juce::AudioBuffer<float> makeInput()
 void report (benchmark::State& state)
 {
     const auto frames = (double) state.iterations() * blockSize;
-    state.counters["ns_per_frame"] = benchmark::Counter (frames * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["realtime"] = benchmark::Counter (frames / rate, benchmark::Counter::kIsRate);
     state.SetItemsProcessed ((int64_t) frames);
 }
