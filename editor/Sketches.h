@@ -7,6 +7,8 @@
 // after its pre-delay, with the early-reflection bars) and TONE (the response of
 // the wet signal's low-cut / high-cut pair). They take the parameters' raw values,
 // keep no state and leave the context's last colour, fill and font in place.
+// Callers load the values into locals first, in argument order, so that the reads
+// happen in a fixed order.
 namespace sketches
 {
     // SPACE, from pre-delay (ms), decay (s), size (%) and early (%).
@@ -40,6 +42,19 @@ namespace sketches
     // Position on the colour ramp of the bars.
     float spaceBarRampPosition (float early) noexcept;
 
+    // Whether the pre-delay is long enough (above 2 ms) to be marked "PRE".
+    bool spaceShowsPreDelay (float predelaySeconds) noexcept;
+
+    // A curve of a sketch: the open line and the area under it down to the bottom edge.
+    struct CurvePaths
+    {
+        juce::Path area;
+        juce::Path line;
+    };
+
+    // The tail envelope, 61 points from the onset to the end of the span.
+    CurvePaths makeSpaceEnvelope (juce::Rectangle<float> b, float timeSpan, float onset, float decaySeconds);
+
     // TONE numbers -------------------------------------------------------------
 
     // x of frequency f on the log axis 20 Hz .. 20 kHz.
@@ -59,4 +74,7 @@ namespace sketches
 
     // Level in dB of the pair at f; -100 when the magnitude is 0.
     float toneLevelDb (const ToneFilters& filters, double frequency);
+
+    // The response curve, 91 points from 20 Hz to 20 kHz.
+    CurvePaths makeToneResponse (juce::Rectangle<float> b, const ToneFilters& filters);
 }

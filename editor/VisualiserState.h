@@ -14,7 +14,14 @@ inline const juce::Rectangle<float> visualiserArea { 0.0f, 122.0f, 960.0f, 250.0
 
 // The editor's animation state: spectrum history, embers, smoothed meters, the glow
 // level and the animation clock. The editor holds one, advances it once per timer
-// tick and draws the visualiser band from it in its paint.
+// tick and draws the visualiser band from it in its paint:
+//   construction: the member starts empty (no analyser, glow, clock and meters 0,
+//   embers seeded); createAnalyser (processor) makes the analyser, and
+//   particleField.particles.reserve (ParticleField::reservedCapacity) keeps the
+//   ember vector from growing during ticks;
+//   timer tick:   advanceAnimation (processor, VisualiserState::tickSeconds);
+//   paint:        drawVisualiser (g), and glow, animationTime, inputMeter and
+//                 outputMeter for the background, frames and meters.
 struct VisualiserState
 {
     // One timer tick of animation time: 1/30 s.
