@@ -4,6 +4,7 @@
 #include "processor/Parameters.h"
 #include "processor/VerbProcessor.h"
 #include "uikit/DrawingKit.h"
+#include "uikit/Theme.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "support/EditorTestSupport.h"
-#include "uikit/DrawingKit.h"
+#include "uikit/Theme.h"
 
 using editortest::HostRecorder;
 using editortest::mouseAt;
