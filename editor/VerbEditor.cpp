@@ -97,11 +97,11 @@ void VerbEditor::LogoButton::mouseDown (const juce::MouseEvent&)
 }
 
 //==============================================================================
-VerbEditor::VerbEditor (VerbProcessor& processor)
-    : juce::AudioProcessorEditor (processor),
-      processorRef (processor),
+VerbEditor::VerbEditor (VerbProcessor& processorToEdit)
+    : juce::AudioProcessorEditor (processorToEdit),
+      processorRef (processorToEdit),
       tooltipWindow (this, tooltipDelayMs),
-      settingsPanel (processor)
+      settingsPanel (processorToEdit)
 {
     setLookAndFeel (&panelLook);
 

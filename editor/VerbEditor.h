@@ -29,7 +29,7 @@ class VerbEditor : public juce::AudioProcessorEditor,
 public:
     static constexpr int numKnobs = 9;
 
-    explicit VerbEditor (VerbProcessor& processor);
+    explicit VerbEditor (VerbProcessor& processorToEdit);
     ~VerbEditor() override;
 
     void parentHierarchyChanged() override;
