@@ -33,6 +33,8 @@ protected:
         editor->setTopLeftPosition (100, 100);
         editor->addToDesktop (0);
         editor->setVisible (true);
+        editor->toFront (true); // the foreground window, as when the user works in it
+        editortest::pumpMessages (20);
     }
 
     float raw (const char* id) { return processor.apvts.getRawParameterValue (id)->load(); }
@@ -87,12 +89,14 @@ TEST_F (EditorTest, LayoutAndChildOrderAfterConstruction)
         EXPECT_FLOAT_EQ ((float) slider.getMaximum(), parameter->getNormalisableRange().end);
     }
 
-    // Back to front: tooltip window, nine knobs, selector, logo button, the two panels.
-    std::vector<juce::Component*> order { &Probe::tooltipWindow (*editor) };
+    // Back to front: nine knobs, selector, logo button, the two panels, and the
+    // tooltip window, which stays on top of its siblings.
+    std::vector<juce::Component*> order;
     for (auto& knob : knobs)
         order.push_back (&knob.slider);
     order.insert (order.end(), { &Probe::typeSelector (*editor), &Probe::logoButton (*editor),
-                                 &Probe::settingsPanel (*editor), &Probe::aboutPanel (*editor) });
+                                 &Probe::settingsPanel (*editor), &Probe::aboutPanel (*editor),
+                                 &Probe::tooltipWindow (*editor) });
 
     ASSERT_EQ (editor->getNumChildComponents(), (int) order.size());
     for (int i = 0; i < editor->getNumChildComponents(); ++i)
@@ -132,12 +136,23 @@ TEST_F (EditorTest, TooltipsShowAfterTheirDelayOnlyWhenEnabled)
     const auto onKnob = editor->localPointToGlobal (Probe::knobs (*editor)[0].slider.getBounds().getCentre());
     const auto onBackground = editor->localPointToGlobal (juce::Point<int> (480, 300));
 
+    // The pointer is moved on the screen and the move reported through the window,
+    // as the windowing system would.
+    const auto movePointerTo = [&] (juce::Point<int> screenPosition)
+    {
+        juce::Desktop::setMousePosition (screenPosition);
+        editor->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                             editor->getLocalPoint (nullptr, screenPosition).toFloat(), {},
+                                             juce::MouseInputSource::defaultPressure, 0.0f,
+                                             juce::Time::currentTimeMillis());
+    };
+
     const auto tipShownAfterRest = [&]
     {
         tooltip.hideTip();
-        juce::Desktop::setMousePosition (onBackground);
+        movePointerTo (onBackground);
         editortest::pumpMessages (700);
-        juce::Desktop::setMousePosition (onKnob);
+        movePointerTo (onKnob);
         editortest::pumpMessages (1000);
         return tooltip.isVisible();
     };
@@ -182,11 +197,11 @@ TEST_F (EditorTest, DoubleClickAndAltClickRestoreAKnobsDefault)
         const auto minimum = (float) slider.getMinimum();
         ASSERT_NE (minimum, defaultValue);
 
-        slider.setValue (minimum);
+        slider.setValue (minimum, juce::sendNotificationSync);
         slider.mouseDoubleClick (mouseAt (slider, centre, juce::ModifierKeys::leftButtonModifier, 2));
         EXPECT_FLOAT_EQ (parameter->convertFrom0to1 (parameter->getValue()), defaultValue);
 
-        slider.setValue (minimum);
+        slider.setValue (minimum, juce::sendNotificationSync);
         slider.mouseDown (mouseAt (slider, centre)); // a plain click changes nothing
         slider.mouseUp (mouseAt (slider, centre));
         EXPECT_FLOAT_EQ (parameter->convertFrom0to1 (parameter->getValue()), minimum);
@@ -256,7 +271,9 @@ TEST_F (EditorTest, MenuResultsAndPanelStates)
     editor->handleMenuResult (3);
     EXPECT_EQ (panelsVisible(), (std::vector<bool> { false, true }));
     EXPECT_TRUE (about.hasKeyboardFocus (true));
-    EXPECT_EQ (editor->getIndexOfChildComponent (&about), editor->getNumChildComponents() - 1);
+    // Above every sibling but the tooltip window, which is always on top.
+    EXPECT_EQ (editor->getIndexOfChildComponent (&about), editor->getNumChildComponents() - 2);
+    EXPECT_EQ (editor->getChildComponent (editor->getNumChildComponents() - 1), &Probe::tooltipWindow (*editor));
 
     // Again on the visible panel: it stays, over the whole editor.
     about.setBounds (10, 10, 20, 20);
