@@ -5,13 +5,15 @@
 #include "editor/VerbEditor.h"
 #include "processor/VerbProcessor.h"
 
-// One full paint of the editor (its own layer and every child) into an image, at a
+// Milliseconds per frame: one full paint of the editor (its own layer and every child) into an image, at a
 // window scale of range(0) percent, with a live visualiser: the editor has been fed
 // a second of noise bursts so that the glow, spectrum stack, embers and meters are
 // all drawn.
 static void BM_EditorPaint (benchmark::State& state)
 {
-    static juce::ScopedJuceInitialiser_GUI gui;
+    // Kept for the rest of the process: the image caches outlive every benchmark.
+    static const auto* gui = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (gui);
 
     const auto scale = (float) state.range (0) / 100.0f;
 
@@ -46,9 +48,6 @@ static void BM_EditorPaint (benchmark::State& state)
         g.addTransform (juce::AffineTransform::scale (scale));
         editor.paintEntireComponent (g, false);
     }
-
-    state.counters["ms_per_frame"] = benchmark::Counter ((double) state.iterations() / 1000.0,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK (BM_EditorPaint)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond)->MinTime (2.0);

@@ -89,14 +89,14 @@ TEST_F (EditorTest, LayoutAndChildOrderAfterConstruction)
         EXPECT_FLOAT_EQ ((float) slider.getMaximum(), parameter->getNormalisableRange().end);
     }
 
-    // Back to front: nine knobs, selector, logo button, the two panels, and the
-    // tooltip window, which stays on top of its siblings.
+    // Back to front: nine knobs, selector, logo button, then the children that stay
+    // on top of the others: the tooltip window and the two panels.
     std::vector<juce::Component*> order;
     for (auto& knob : knobs)
         order.push_back (&knob.slider);
     order.insert (order.end(), { &Probe::typeSelector (*editor), &Probe::logoButton (*editor),
-                                 &Probe::settingsPanel (*editor), &Probe::aboutPanel (*editor),
-                                 &Probe::tooltipWindow (*editor) });
+                                 &Probe::tooltipWindow (*editor), &Probe::settingsPanel (*editor),
+                                 &Probe::aboutPanel (*editor) });
 
     ASSERT_EQ (editor->getNumChildComponents(), (int) order.size());
     for (int i = 0; i < editor->getNumChildComponents(); ++i)
@@ -271,9 +271,7 @@ TEST_F (EditorTest, MenuResultsAndPanelStates)
     editor->handleMenuResult (3);
     EXPECT_EQ (panelsVisible(), (std::vector<bool> { false, true }));
     EXPECT_TRUE (about.hasKeyboardFocus (true));
-    // Above every sibling but the tooltip window, which is always on top.
-    EXPECT_EQ (editor->getIndexOfChildComponent (&about), editor->getNumChildComponents() - 2);
-    EXPECT_EQ (editor->getChildComponent (editor->getNumChildComponents() - 1), &Probe::tooltipWindow (*editor));
+    EXPECT_EQ (editor->getIndexOfChildComponent (&about), editor->getNumChildComponents() - 1);
 
     // Again on the visible panel: it stays, over the whole editor.
     about.setBounds (10, 10, 20, 20);
