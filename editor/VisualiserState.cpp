@@ -6,6 +6,7 @@
 #include "BinaryData.h"
 #include "processor/VerbProcessor.h"
 #include "uikit/DrawingKit.h"
+#include "uikit/ResampledImage.h"
 #include "uikit/Theme.h"
 
 void VisualiserState::createAnalyser (VerbProcessor& processor)
@@ -75,10 +76,11 @@ void VisualiserState::drawVisualiser (juce::Graphics& g) const
     {
         const float scale = band.getWidth() / (float) image.getWidth();
         g.setOpacity (0.38f + 0.62f * glow);
-        g.drawImageTransformed (image,
+        // Resampled once per window scale; the band's clip keeps only what lies in it.
+        drawImageResampledOnce (g, image,
                                 juce::AffineTransform::scale (scale)
                                     .translated (band.getX(), glowY - 0.7169345f * (float) image.getHeight() * scale),
-                                false);
+                                band);
         g.setOpacity (1.0f);
     }
 
