@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Generates the six embedded PNG images of T-ORVA.
 
-    python3 assets/generate_images.py [output-folder [group ...]]
+    assets/generate_images.py [output-folder [group ...]]
+
+It runs with the system's Python 3 and Debian's python3-numpy and python3-pil.
 
 Groups are bg, knob, logo and nave; without any, all six images are made.
 
@@ -15,8 +17,12 @@ import os
 import sys
 import time
 
-import numpy as np
-from PIL import Image, ImageDraw, ImageFont
+try:
+    import numpy as np
+    from PIL import Image, ImageDraw, ImageFont
+except ImportError as error:
+    sys.exit("generate_images.py needs numpy and Pillow (Debian packages "
+             "python3-numpy and python3-pil): %s" % error)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -297,7 +303,7 @@ def _metal_light(nx, ny, nz):
     return band * 0.78 + 0.32 * key, spec ** 24
 
 
-def make_knob(size, seed, teeth, bold):
+def make_knob(size, seed, teeth, bold, veins):
     ss = 2
     n = size * ss
     half = n / 2.0
@@ -330,11 +336,11 @@ def make_knob(size, seed, teeth, bold):
     keep = smoothstep(-0.3, 0.3, fbm(rng, n, n, 0.5 * half, 3))
     hair = np.exp(-(edge / (0.006 * bold)) ** 2) * keep
     starts = []
-    for k in range(7):
-        ang = 2.0 * np.pi * (k + 0.6 * rng.random()) / 7.0
+    for k in range(veins):
+        ang = 2.0 * np.pi * (k + 0.6 * rng.random()) / veins
         rad = (0.18 + 0.30 * rng.random()) * half
         starts.append((half + rad * np.sin(ang), half - rad * np.cos(ang)))
-    walks = crack_walks(rng, n, n, count=7, length=0.55 * half,
+    walks = crack_walks(rng, n, n, count=veins, length=0.55 * half,
                         step=0.022 * half, wander=0.30, branch_p=0.08,
                         width0=0.026 * half * bold, min_width=0.007 * half * bold,
                         starts=starts)
@@ -1042,9 +1048,12 @@ def main():
         save_png(veins, os.path.join(out_dir, "bg-veins.png"), 6)
 
     if want("knob"):
-        for name, size, seed, teeth, bold in (("knob", 512, 0x4B0B, 18, 1.0),
-                                              ("knob-small", 372, 0x4B0C, 14, 1.35)):
-            img = make_knob(size, seed, teeth, bold)
+        # The small face is shown at about 40 pixels: fewer, bolder spikes
+        # and more, thicker veins so that it reads as the same design.
+        for name, size, seed, teeth, bold, veins in (
+                ("knob", 512, 0x4B0B, 18, 1.0, 7),
+                ("knob-small", 372, 0x4B0E, 14, 1.45, 9)):
+            img = make_knob(size, seed, teeth, bold, veins)
             check(img, name, (size, size), "RGBA")
             a = np.asarray(img)[..., 3]
             # Transparent corners, an opaque circular face in the middle.

@@ -47,7 +47,6 @@ target_link_libraries(TORVA
     PRIVATE
         juce::juce_audio_utils
         juce::juce_dsp
-    PUBLIC
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 

@@ -3,28 +3,38 @@
 #include <vector>
 
 // A circular float buffer with a write position and a linearly interpolated read.
-// Reads and writes are inline because the reverb runs about forty of them per
-// stereo frame.
+// Reads and writes are inline: the reverb runs about forty of them per stereo frame.
 struct DelayLine
 {
-    std::vector<float> buffer;
+    std::vector<float> buffer; // the line, then two guard samples
     int writeIndex = 0;
 
     // Becomes max(n, 4) zeros, write position 0; old content is always discarded.
+    // Two guard samples past the end mirror the first two, so an interpolated read
+    // needs no wrap of its own.
     void resize (int n)
     {
-        buffer.assign ((size_t) (n < 4 ? 4 : n), 0.0f);
+        size = n < 4 ? 4 : n;
+        buffer.assign ((size_t) size + 2, 0.0f);
         writeIndex = 0;
+        writePosition = 0.0f;
+        data = buffer.data();
     }
 
-    int length() const noexcept { return (int) buffer.size(); }
+    int length() const noexcept { return size; }
+    float writePositionAsFloat() const noexcept { return writePosition; }
 
     void write (float x) noexcept
     {
-        const int length = (int) buffer.size();
-        buffer[(size_t) writeIndex] = x;
-        if (++writeIndex >= length)
+        data[writeIndex] = x;
+        if (writeIndex < 2)
+            data[size + writeIndex] = x;
+        writePosition += 1.0f;
+        if (++writeIndex >= size)
+        {
             writeIndex = 0;
+            writePosition = 0.0f;
+        }
     }
 
     // The sample `delay` positions behind the write position, interpolated linearly.
@@ -32,23 +42,26 @@ struct DelayLine
     // reads the oldest sample, the one the next write replaces.
     float read (float delay) const noexcept
     {
-        const int length = (int) buffer.size();
-        float pos = (float) writeIndex - delay;
+        float pos = writePosition - delay;
         while (pos < 0.0f)
-            pos += (float) length;
-
-        // pos lies in [0, length] (the upper end only through rounding), so one
-        // conditional wrap gives the same index as a remainder would.
-        int i = (int) pos;
-        const float frac = pos - (float) i;
-        int i0 = i;
-        while (i0 >= length)
-            i0 -= length;
-        int i1 = i0 + 1;
-        if (i1 >= length)
-            i1 = 0;
-        const float a = buffer[(size_t) i0];
-        const float b = buffer[(size_t) i1];
-        return (b - a) * frac + a;
+            pos += (float) size;
+        return interpolate (pos);
     }
+
+    // The value at a position in [0, length]. A wrapped position can round up to the
+    // length itself; the guard samples make that read the start of the line, as a
+    // remainder would.
+    float interpolate (float pos) const noexcept
+    {
+        const int i = (int) pos;
+        const float a = data[i];
+        return (data[i + 1] - a) * (pos - (float) i) + a;
+    }
+
+private:
+    // A view of the buffer and the write index as a float, kept beside them so the
+    // audio loop needs no size arithmetic or conversions.
+    float* data = nullptr;
+    int size = 0;
+    float writePosition = 0.0f;
 };

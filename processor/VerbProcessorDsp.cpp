@@ -14,6 +14,12 @@ constexpr float twoPi = 6.2831855f;
 // storage and state before audio runs, so later updates never allocate.
 constexpr std::array<float, 6> passThroughBiquad { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
 
+// The high-pass then the low-pass of one channel, inlined into the sample loop.
+[[gnu::flatten]] float filterPair (juce::dsp::IIR::Filter<float>& highPass, juce::dsp::IIR::Filter<float>& lowPass, float x) noexcept
+{
+    return lowPass.processSample (highPass.processSample (x));
+}
+
 void prepareBiquad (juce::dsp::IIR::Filter<float>& filter)
 {
     if (filter.coefficients->getFilterOrder() != 2)
@@ -82,7 +88,7 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     const int n = std::min (numChannels, 2);
 
     // Nothing to do for an empty block, and nothing can run before the lines exist.
-    if (numSamples == 0 || n == 0 || fdnLines[0].buffer.empty())
+    if (numSamples == 0 || n == 0 || fdnLines[0].length() == 0)
         return;
 
     for (int ch = n; ch < numChannels; ++ch)
@@ -145,12 +151,16 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     int idx = analysisWriteIndex.load();
     const float erScale = sizeFactor * 0.4f + 0.6f;
 
-    // Early tap delays per channel, limited to the line.
-    float tapDelay[2][10];
+    // Early tap delays per channel, limited to the line. Odd taps subtract: a product
+    // with a negated gain is exactly the negated product.
+    float tapDelay[2][10], earlyLength[2], signedTapGains[10];
+    for (size_t k = 0; k < 10; ++k)
+        signedTapGains[k] = (k & 1) == 0 ? earlyTapGains[k] : -earlyTapGains[k];
     for (size_t c = 0; c < 2; ++c)
     {
         const float spread = c == 0 ? 1.0f : 1.13f;
-        const float limit = (float) earlyLines[c].length() - 4.0f;
+        earlyLength[c] = (float) earlyLines[c].length();
+        const float limit = earlyLength[c] - 4.0f;
         for (size_t k = 0; k < 10; ++k)
         {
             const float d = earlyTapTimesMs[k] * 0.001f * fsf * row.earlyTimeScale * erScale * spread;
@@ -190,12 +200,21 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
             auto& early = earlyLines[c];
             early.write (p[c]);
-            float sum = 0.0f;
+
+            // Every tap lies within the line (at most its length less 4), so one wrap
+            // brings each read position into range; the positions are computed side
+            // by side before the reads.
+            const float writePosition = early.writePositionAsFloat();
+            float position[10];
             for (size_t k = 0; k < 10; ++k)
             {
-                const float tap = early.read (tapDelay[c][k]) * earlyTapGains[k];
-                sum += (k & 1) == 0 ? tap : -tap;
+                const float pos = writePosition - tapDelay[c][k];
+                position[k] = pos < 0.0f ? pos + earlyLength[c] : pos;
             }
+
+            float sum = 0.0f;
+            for (size_t k = 0; k < 10; ++k)
+                sum += early.interpolate (position[k]) * signedTapGains[k];
             e[c] = sum * 0.35f;
 
             float x = e[c] * 0.3f + p[c];
@@ -264,11 +283,11 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         const float left = side + mid;
         const float right = mid - side;
 
-        const float yL = highCutFilters[0].processSample (lowCutFilters[0].processSample (left));
-        const float yR = highCutFilters[1].processSample (lowCutFilters[1].processSample (right));
+        const float yL = filterPair (lowCutFilters[0], highCutFilters[0], left);
+        const float yR = filterPair (lowCutFilters[1], highCutFilters[1], right);
 
         const float m = mixSmoothed.getNextValue();
-        if (m != lastMix)
+        if (! juce::exactlyEqual (m, lastMix))
         {
             const float angle = m * 1.5707964f;
             dryGain = std::cos (angle);

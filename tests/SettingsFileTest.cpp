@@ -1,0 +1,158 @@
+// The per-user preferences file and the data folder.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "processor/DataFolder.h"
+#include "processor/VerbProcessor.h"
+#include "support/ScopedDataFolder.h"
+
+namespace
+{
+void writeSettings (const ScopedDataFolder& folder, const juce::String& element)
+{
+    folder.settingsFile().replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + element);
+}
+} // namespace
+
+TEST (SettingsFile, DefaultsWithoutAFile)
+{
+    ScopedDataFolder folder;
+    VerbProcessor processor;
+    EXPECT_EQ (processor.uiScale, 1.0f);
+    EXPECT_TRUE (processor.showTooltips);
+    EXPECT_TRUE (folder.root().isDirectory());
+    EXPECT_FALSE (folder.settingsFile().exists());
+}
+
+TEST (SettingsFile, WritesTheExactBytes)
+{
+    ScopedDataFolder folder;
+    VerbProcessor processor;
+    processor.uiScale = 1.0f;
+    processor.showTooltips = false;
+    processor.saveSettings();
+
+    EXPECT_EQ (folder.settingsFile().loadFileAsString(),
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<TORVASETTINGS uiScale=\"1.0\" showTooltips=\"0\"/>\r\n");
+}
+
+TEST (SettingsFile, ScaleTextsAndRoundTrip)
+{
+    struct Case
+    {
+        float scale;
+        const char* text;
+    };
+    const Case cases[] = { { 1.5f, "1.5" }, { 0.9f, "0.8999999761581421" }, { 2.0f, "2.0" }, { 0.75f, "0.75" } };
+
+    for (const auto& c : cases)
+    {
+        ScopedDataFolder folder;
+        VerbProcessor writer;
+        writer.uiScale = c.scale;
+        writer.saveSettings();
+        EXPECT_TRUE (folder.settingsFile().loadFileAsString().contains (juce::String ("uiScale=\"") + c.text + "\"")) << c.text;
+
+        VerbProcessor reader;
+        EXPECT_EQ (reader.uiScale, c.scale) << c.text;
+        EXPECT_TRUE (reader.showTooltips);
+    }
+}
+
+TEST (SettingsFile, ReadRules)
+{
+    struct Case
+    {
+        const char* element;
+        float scale;
+        bool tooltips;
+    };
+    const Case cases[] = {
+        { "<OTHER uiScale=\"1.3\" showTooltips=\"0\"/>", 1.3f, false }, // any root is accepted
+        { "<TORVASETTINGS uiScale=\"3\"/>", 2.0f, true },
+        { "<TORVASETTINGS uiScale=\"0.1\"/>", 0.5f, true },
+        { "<TORVASETTINGS uiScale=\"big\"/>", 0.5f, true },
+        { "<TORVASETTINGS uiScale=\"inf\"/>", 2.0f, true },
+        { "<TORVASETTINGS uiScale=\"nan\"/>", 1.0f, true },
+        { "<TORVASETTINGS showTooltips=\"0\"/>", 1.0f, false },
+        { "<TORVASETTINGS UISCALE=\"1.5\" showtooltips=\"0\"/>", 1.0f, true }, // names match with case
+        { "<TORVASETTINGS showTooltips=\"true\"/>", 1.0f, true },
+        { "<TORVASETTINGS showTooltips=\"Yes\"/>", 1.0f, true },
+        { "<TORVASETTINGS showTooltips=\"1\"/>", 1.0f, true },
+        { "<TORVASETTINGS showTooltips=\" y\"/>", 1.0f, true },
+        { "<TORVASETTINGS showTooltips=\"false\"/>", 1.0f, false },
+        { "<TORVASETTINGS showTooltips=\"no\"/>", 1.0f, false },
+        { "<TORVASETTINGS showTooltips=\"\"/>", 1.0f, false },
+        { "<TORVASETTINGS uiScale=\"1.2\"><child/>text</TORVASETTINGS>", 1.2f, true },
+        { "uiScale=1.5 is not XML", 1.0f, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.element);
+        ScopedDataFolder folder;
+        writeSettings (folder, c.element);
+        VerbProcessor processor;
+        EXPECT_EQ (processor.uiScale, c.scale);
+        EXPECT_EQ (processor.showTooltips, c.tooltips);
+    }
+}
+
+TEST (SettingsFile, SaveKeepsOnlyTheTwoAttributes)
+{
+    ScopedDataFolder folder;
+    writeSettings (folder, "<OTHER extra=\"x\" uiScale=\"1.25\"><child/></OTHER>");
+    VerbProcessor processor;
+    processor.saveSettings();
+    EXPECT_EQ (folder.settingsFile().loadFileAsString(),
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<TORVASETTINGS uiScale=\"1.25\" showTooltips=\"1\"/>\r\n");
+}
+
+TEST (SettingsFile, DataFolderLocations)
+{
+    // Two missing levels below an existing folder are created.
+    {
+        ScopedDataFolder base;
+        const auto nested = base.root().getChildFile ("a").getChildFile ("b");
+        setenv ("TORVA_DATA_DIR", nested.getFullPathName().toRawUTF8(), 1);
+        VerbProcessor processor;
+        EXPECT_TRUE (nested.isDirectory());
+        processor.saveSettings();
+        EXPECT_TRUE (nested.getChildFile ("settings.xml").existsAsFile());
+    }
+    // Empty means unset: the folder goes under the user's application-data folder.
+    {
+        ScopedDataFolder empty (juce::String {});
+        const juce::String oldHome = std::getenv ("HOME");
+        const auto home = empty.root().getChildFile ("home");
+        home.createDirectory();
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+        const auto folder = getDataFolder();
+        setenv ("HOME", oldHome.toRawUTF8(), 1);
+
+        EXPECT_EQ (folder.getFileName(), "T-Orva");
+        EXPECT_EQ (folder.getParentDirectory().getFileName(), "Quib");
+        EXPECT_TRUE (folder.isAChildOf (home));
+        EXPECT_TRUE (folder.isDirectory());
+    }
+}
+
+TEST (SettingsFile, PlainFileWhereTheFolderShouldBe)
+{
+    ScopedDataFolder base;
+    const auto blocker = base.root().getChildFile ("blocker");
+    blocker.replaceWithText ("not a folder");
+    setenv ("TORVA_DATA_DIR", blocker.getFullPathName().toRawUTF8(), 1);
+
+    VerbProcessor processor;
+    EXPECT_EQ (processor.uiScale, 1.0f);
+    EXPECT_TRUE (processor.showTooltips);
+
+    processor.uiScale = 1.5f;
+    processor.saveSettings(); // fails silently
+    EXPECT_EQ (blocker.loadFileAsString(), "not a folder");
+    EXPECT_EQ (processor.uiScale, 1.5f);
+}
