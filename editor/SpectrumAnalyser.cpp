@@ -67,7 +67,7 @@ float SpectrumAnalyser::update()
         for (int bin = bins.lo; bin < bins.end; ++bin)
             peak = std::max (peak, buffer[bin]);
 
-        // A full-scale sine through the Hann window peaks at 512.
+        // 0 dB is a magnitude of 512: a sine of amplitude 0.5 centred on a bin.
         const float decibels = toDecibelsFloored (peak * (1.0f / 2048.0f) * 4.0f);
         values[band] = juce::jlimit (0.0f, 1.0f, (decibels + 84.0f) / 84.0f);
     }
@@ -131,14 +131,10 @@ void SpectrumAnalyser::draw (juce::Graphics& g, juce::Rectangle<float> area) con
 
         const float fade = std::pow (1.0f - u, 1.4f);
 
-        // A flat area (zero height) covers no pixel, and its gradient would have no length.
-        if (frameHeight > 0.0f)
-        {
-            g.setGradientFill (juce::ColourGradient (juce::Colour (0xffc0101a).withAlpha (0.32f * fade), 0.0f, base - frameHeight,
-                                                     juce::Colour (0xff140004).withAlpha (0.05f + 0.5f * fade), 0.0f, base,
-                                                     false));
-            g.fillPath (fill);
-        }
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xffc0101a).withAlpha (0.32f * fade), 0.0f, base - frameHeight,
+                                                 juce::Colour (0xff140004).withAlpha (0.05f + 0.5f * fade), 0.0f, base,
+                                                 false));
+        g.fillPath (fill);
 
         g.setColour (haloColour.withAlpha (0.18f * fade));
         g.strokePath (line, juce::PathStrokeType (1.0f + 4.0f * v, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));

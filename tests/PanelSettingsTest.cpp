@@ -1,41 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "PanelTestSupport.h"
 #include "panels/SettingsPanel.h"
 #include "processor/VerbProcessor.h"
+#include "support/ScopedDataFolder.h"
 
 namespace
 {
 
-// Points the data folder at a fresh temporary folder for each test.
+// Each test gets a fresh data folder of its own.
 class SettingsPanelTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        const auto* previous = std::getenv ("TORVA_DATA_DIR");
-        hadPrevious = previous != nullptr;
-        if (hadPrevious)
-            previousDir = previous;
-
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("torva-panels-", "", false);
-        ASSERT_TRUE (folder.createDirectory());
-        setenv ("TORVA_DATA_DIR", folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    void TearDown() override
-    {
-        if (hadPrevious)
-            setenv ("TORVA_DATA_DIR", previousDir.c_str(), 1);
-        else
-            unsetenv ("TORVA_DATA_DIR");
-        folder.deleteRecursively();
-    }
-
-    juce::File settingsFile() const { return folder.getChildFile ("settings.xml"); }
+    juce::File settingsFile() const { return dataFolder.settingsFile(); }
 
     void writeSettings (const juce::String& scale, const juce::String& tooltips)
     {
@@ -67,9 +44,7 @@ protected:
         return texts;
     }
 
-    juce::File folder;
-    bool hadPrevious = false;
-    std::string previousDir;
+    ScopedDataFolder dataFolder;
 };
 
 const juce::StringArray standardItems { "75 %=75", "90 %=90", "100 %=100", "115 %=115", "130 %=130", "150 %=150" };

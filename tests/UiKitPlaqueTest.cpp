@@ -162,3 +162,34 @@ TEST_F (PlaqueFixture, SelectedAndHoveredSegmentsLightUp)
     // Hover fill brightens segment 4 against the plain segment 2 at the same height.
     EXPECT_GT (image.getPixelAt (305, 24).getGreen(), image.getPixelAt (157, 24).getGreen());
 }
+
+TEST (UiKitPlaque, FollowsThePointerThroughItsWindow)
+{
+    suite::Plaque plaque;
+    plaque.items = { "ROOM", "HALL", "CHAMBER", "PLATE", "DARK", "GATED" };
+    std::vector<int> clicked;
+    plaque.onSelect = [&] (int index) { clicked.push_back (index); };
+    plaque.setBounds (50, 50, 444, 32);
+    plaque.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    plaque.setVisible (true);
+    auto* peer = plaque.getPeer();
+    ASSERT_NE (nullptr, peer);
+
+    auto send = [&] (juce::Point<float> position, juce::ModifierKeys mods)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, mods,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+    };
+
+    send ({ 100.0f, 16.0f }, {});
+    EXPECT_EQ (1, plaque.hoverIndex);
+    send ({ 300.0f, 16.0f }, juce::ModifierKeys::leftButtonModifier);
+    send ({ 300.0f, 16.0f }, {});
+    EXPECT_EQ ((std::vector<int> { 4 }), clicked);
+    EXPECT_EQ (4, plaque.hoverIndex);
+    send ({ 600.0f, 100.0f }, {});
+    EXPECT_EQ (-1, plaque.hoverIndex);
+
+    plaque.removeFromDesktop();
+}

@@ -126,6 +126,31 @@ TEST (SpectrumAnalyser, HistoryKeepsTheLast44Frames)
     EXPECT_EQ (analyser.getFrame (43)[40], 0.0f);
 }
 
+TEST (SpectrumAnalyser, FlatAreaDrawsOnlyLinesAtTheHorizon)
+{
+    VerbProcessor processor;
+    SpectrumAnalyser analyser (processor);
+    fillRing (processor, 0, [] (int n) { return sineAtBin (n, 43, 0.9f); });
+    for (int i = 0; i < SpectrumAnalyser::numFrames; ++i)
+        analyser.update();
+
+    // Drawn under a scale of 1.25, as in a scaled editor: the frames lie between
+    // the horizon (y 40, 50 px) and 6 above it (42.5 px), widened by their strokes.
+    juce::Image image (juce::Image::ARGB, 600, 100, true);
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (1.25f));
+        analyser.draw (g, { 0.0f, 40.0f, 480.0f, 0.0f });
+    }
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 600; ++x)
+            if (image.getPixelAt (x, y).getAlpha() > 0)
+                (y >= 38 && y <= 51 ? inside : outside) += 1;
+    EXPECT_GT (inside, 300);
+    EXPECT_EQ (outside, 0);
+}
+
 TEST (SpectrumAnalyser, ReadsTheWetSignalOfARealProcessor)
 {
     VerbProcessor processor;
@@ -230,7 +255,7 @@ TEST_F (AnimationFixture, EmbersFollowTheGlowAndReplayExactly)
         {
             EXPECT_GT (p.life, 0.0f);
             EXPECT_GE (p.y, 128.0f);
-            births += p.life == p.maxLife - VisualiserState::tickSeconds ? 1 : 0; // born this tick, moved once
+            births += juce::exactlyEqual (p.life, p.maxLife - VisualiserState::tickSeconds) ? 1 : 0; // born this tick, moved once
         }
     }
     // At full glow an ember is born in about 87 % of the ticks (glow x 26 x 1/30).
@@ -283,9 +308,16 @@ TEST (ParticleField, FullFieldSpawnsNothingAndDrawsNoRandomNumber)
 
 TEST_F (AnimationFixture, RendersTheVisualiserBand)
 {
-    makeLoud();
+    // A moving tone over a low one and some noise, so the history has shape.
+    juce::Random noise (1);
     for (int i = 0; i < 90; ++i)
+    {
+        const int movingBin = 30 + (i * 7) % 200;
+        fillRing (processor, 0, [&] (int n) {
+            return sineAtBin (n, 6, 0.3f) + sineAtBin (n, movingBin, 0.2f) + 0.05f * (noise.nextFloat() - 0.5f);
+        });
         tick();
+    }
 
     juce::Image image (juce::Image::ARGB, 960, 380, true);
     {

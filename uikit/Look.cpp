@@ -75,6 +75,7 @@ namespace suite
         // The face, scaled to a square of side 2R and turned so that it stands
         // upright in the middle of the range.
         const auto& face = getEmbeddedImage (big ? 2 : 3);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
 
         if (face.isValid())
         {
@@ -85,7 +86,6 @@ namespace suite
                                        .scaled (scale)
                                        .rotated (angle - (rotaryStartAngle + rotaryEndAngle) * 0.5f)
                                        .translated (cx, cy);
-            g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
             g.drawImageTransformed (face, transform);
         }
 

@@ -1,48 +1,50 @@
-// The virtual X server the tests run on has no window manager, so the atoms that a
-// window manager would have made (WM_STATE and its kin) do not exist. The
-// framework reads some of them without checking, which the server answers with a
-// fatal BadAtom error as soon as a component goes on the desktop. Before the
-// framework connects, this makes those atoms exist, and keeps its own connection
-// open so that the server does not reset and forget them.
+// A bare virtual X display (no window manager) has not interned the window-manager
+// atoms that the framework looks up without creating them, and putting a component
+// on the desktop then fails with an X error. Interning them once, before the framework
+// opens its own connection, lets tests create real windows and feed them mouse events.
+// The connection stays open for the life of the process: a virtual server that loses
+// its last client resets and forgets its atoms.
 
-#include <dlfcn.h>
+#if defined(__linux__)
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <initializer_list>
 
 namespace
 {
-struct WindowManagerAtoms
-{
-    WindowManagerAtoms()
+    struct WindowManagerAtoms
     {
-        if (std::getenv ("DISPLAY") == nullptr)
-            return;
+        WindowManagerAtoms()
+        {
+            if (std::getenv ("DISPLAY") == nullptr)
+                return;
 
-        auto* library = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+            auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
 
-        if (library == nullptr)
-            return;
+            if (x11 == nullptr)
+                return;
 
-        using OpenDisplay = void* (*) (const char*);
-        using InternAtom = unsigned long (*) (void*, const char*, int);
-        auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (library, "XOpenDisplay"));
-        auto internAtom = reinterpret_cast<InternAtom> (dlsym (library, "XInternAtom"));
+            using OpenDisplay = void* (*) (const char*);
+            using InternAtom = unsigned long (*) (void*, const char*, int);
 
-        if (openDisplay == nullptr || internAtom == nullptr)
-            return;
+            auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
+            auto internAtom = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
 
-        auto* display = openDisplay (nullptr);
+            if (openDisplay != nullptr && internAtom != nullptr)
+            {
+                if (auto* display = openDisplay (nullptr))
+                {
+                    for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
+                                              "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
+                                              "_NET_WM_STATE_HIDDEN" })
+                        internAtom (display, name, 0);
+                }
+            }
+        }
+    };
 
-        if (display == nullptr)
-            return;
+    const WindowManagerAtoms windowManagerAtoms;
+}
 
-        for (const auto* name : { "WM_STATE", "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE",
-                                  "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
-                                  "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_SKIP_TASKBAR" })
-            internAtom (display, name, 0);
-    }
-};
-
-const WindowManagerAtoms windowManagerAtoms;
-} // namespace
+#endif
