@@ -18,7 +18,6 @@ struct DelayLine
         buffer.assign ((size_t) size + 2, 0.0f);
         writeIndex = 0;
         writePosition = 0.0f;
-        data = buffer.data();
     }
 
     int length() const noexcept { return size; }
@@ -26,6 +25,7 @@ struct DelayLine
 
     void write (float x) noexcept
     {
+        float* data = buffer.data();
         data[writeIndex] = x;
         if (writeIndex < 2)
             data[size + writeIndex] = x;
@@ -53,15 +53,15 @@ struct DelayLine
     // remainder would.
     float interpolate (float pos) const noexcept
     {
+        const float* data = buffer.data();
         const int i = (int) pos;
         const float a = data[i];
         return (data[i + 1] - a) * (pos - (float) i) + a;
     }
 
 private:
-    // A view of the buffer and the write index as a float, kept beside them so the
-    // audio loop needs no size arithmetic or conversions.
-    float* data = nullptr;
+    // The length and the write index as a float, kept beside the buffer so the audio
+    // loop needs no size arithmetic or conversions.
     int size = 0;
     float writePosition = 0.0f;
 };

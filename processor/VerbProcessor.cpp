@@ -12,12 +12,36 @@ const juce::Identifier stateType ("TORVA");
 
 // A damaged project file can carry a parameter value that is not a number; the
 // framework limits every other value to its range, but a NaN would pass through to
-// the engine. Such a value is dropped, so the parameter takes its default.
+// the engine. Such a value is dropped, so the parameter takes its default. The
+// framework binds children by their id whatever their tag, so every child is checked.
 void dropValuesThatAreNotNumbers (juce::XmlElement& root)
 {
-    for (auto* child : root.getChildWithTagNameIterator ("PARAM"))
+    for (auto* child : root.getChildIterator())
         if (child->hasAttribute ("value") && std::isnan (child->getStringAttribute ("value").getFloatValue()))
             child->removeAttribute ("value");
+}
+
+// A state block holds a root and its parameter children. The framework's XML parser
+// recurses once per nesting level, so a hostile block nested thousands deep would
+// exhaust the stack; such a block is refused before it is parsed.
+bool nestsDeeperThan (const void* data, int sizeInBytes, int limit)
+{
+    const auto* text = static_cast<const char*> (data);
+    int depth = 0;
+
+    for (int i = 8; i < sizeInBytes - 1; ++i)
+    {
+        if (text[i] == '<' && text[i + 1] != '/' && text[i + 1] != '?' && text[i + 1] != '!')
+        {
+            if (++depth > limit)
+                return true;
+        }
+        else if ((text[i] == '<' && text[i + 1] == '/') || (text[i] == '/' && text[i + 1] == '>'))
+        {
+            --depth;
+        }
+    }
+    return false;
 }
 } // namespace
 
@@ -56,21 +80,21 @@ juce::AudioProcessorValueTreeState::ParameterLayout VerbProcessor::createParamet
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "type", 1 }, "Type",
-                                                              getReverbTypeNames(), 1,
+                                                              getReverbTypeNames(), (int) parameterDefaults::type,
                                                               juce::AudioParameterChoiceAttributes()));
     layout.add (std::make_unique<Float> (juce::ParameterID { "predelay", 1 }, "Pre-Delay",
-                                         makeCentredRange (0.0f, 250.0f, 40.0f), 12.0f, Attributes().withLabel ("ms")));
+                                         makeCentredRange (0.0f, 250.0f, 40.0f), parameterDefaults::predelay, Attributes().withLabel ("ms")));
     layout.add (std::make_unique<Float> (juce::ParameterID { "decay", 1 }, "Decay",
-                                         makeCentredRange (0.2f, 20.0f, 2.5f), 2.2f, Attributes().withLabel ("s")));
-    layout.add (std::make_unique<Float> (juce::ParameterID { "size", 1 }, "Size", percentRange, 60.0f, percent));
-    layout.add (std::make_unique<Float> (juce::ParameterID { "early", 1 }, "Early", percentRange, 35.0f, percent));
+                                         makeCentredRange (0.2f, 20.0f, 2.5f), parameterDefaults::decay, Attributes().withLabel ("s")));
+    layout.add (std::make_unique<Float> (juce::ParameterID { "size", 1 }, "Size", percentRange, parameterDefaults::size, percent));
+    layout.add (std::make_unique<Float> (juce::ParameterID { "early", 1 }, "Early", percentRange, parameterDefaults::early, percent));
     layout.add (std::make_unique<Float> (juce::ParameterID { "lowcut", 1 }, "Low Cut",
-                                         makeCentredRange (20.0f, 1000.0f, 150.0f), 120.0f, Attributes().withLabel ("Hz")));
+                                         makeCentredRange (20.0f, 1000.0f, 150.0f), parameterDefaults::lowCut, Attributes().withLabel ("Hz")));
     layout.add (std::make_unique<Float> (juce::ParameterID { "highcut", 1 }, "High Cut",
-                                         makeCentredRange (1000.0f, 20000.0f, 6000.0f), 9000.0f, Attributes().withLabel ("Hz")));
-    layout.add (std::make_unique<Float> (juce::ParameterID { "mod", 1 }, "Mod", percentRange, 30.0f, percent));
-    layout.add (std::make_unique<Float> (juce::ParameterID { "width", 1 }, "Width", percentRange, 100.0f, percent));
-    layout.add (std::make_unique<Float> (juce::ParameterID { "mix", 1 }, "Mix", percentRange, 30.0f, percent));
+                                         makeCentredRange (1000.0f, 20000.0f, 6000.0f), parameterDefaults::highCut, Attributes().withLabel ("Hz")));
+    layout.add (std::make_unique<Float> (juce::ParameterID { "mod", 1 }, "Mod", percentRange, parameterDefaults::mod, percent));
+    layout.add (std::make_unique<Float> (juce::ParameterID { "width", 1 }, "Width", percentRange, parameterDefaults::width, percent));
+    layout.add (std::make_unique<Float> (juce::ParameterID { "mix", 1 }, "Mix", percentRange, parameterDefaults::mix, percent));
     return layout;
 }
 
@@ -101,6 +125,9 @@ void VerbProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VerbProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (nestsDeeperThan (data, sizeInBytes, 16))
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))

@@ -1,6 +1,7 @@
 // The reverb engine: preparation and the per-block signal path of VerbProcessor.
 
 #include "processor/VerbProcessor.h"
+#include "processor/Parameters.h"
 #include "processor/ReverbTypes.h"
 
 #include <algorithm>
@@ -9,6 +10,15 @@
 namespace
 {
 constexpr float twoPi = 6.2831855f;
+
+// A misbehaving host can automate a parameter to a value that is not a number; the
+// engine then works with the parameter's default, so the network never fills with
+// NaN and no delay read is sent outside its line.
+float load (const std::atomic<float>* value, float fallback) noexcept
+{
+    const float v = value->load();
+    return std::isnan (v) ? fallback : v;
+}
 
 // A pass-through second-order set: gives every filter biquad-sized coefficient
 // storage and state before audio runs, so later updates never allocate.
@@ -74,9 +84,9 @@ void VerbProcessor::prepareToPlay (double newSampleRate, int)
 
     const float fsf = (float) fs;
     mixSmoothed.reset (fs, 0.03);
-    mixSmoothed.setCurrentAndTargetValue (mixValue->load() * 0.01f);
+    mixSmoothed.setCurrentAndTargetValue (load (mixValue, parameterDefaults::mix) * 0.01f);
     predelaySmoothed.reset (fs, 0.1);
-    predelaySmoothed.setCurrentAndTargetValue (predelayValue->load() * 0.001f * fsf);
+    predelaySmoothed.setCurrentAndTargetValue (load (predelayValue, parameterDefaults::predelay) * 0.001f * fsf);
 }
 
 void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -100,14 +110,14 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     // Everything that depends only on the parameters, once per block.
     const float fsf = (float) sampleRate;
-    const auto& row = getTypeInfo (juce::roundToInt (typeValue->load()));
-    const float sizeFactor = sizeValue->load() * 1.3f * 0.01f + 0.35f;
+    const auto& row = getTypeInfo (juce::roundToInt (load (typeValue, parameterDefaults::type)));
+    const float sizeFactor = load (sizeValue, parameterDefaults::size) * 1.3f * 0.01f + 0.35f;
     const float scale = sizeFactor * row.sizeScale;
-    const float decay = decayValue->load();
+    const float decay = load (decayValue, parameterDefaults::decay);
     const float rt = decay > 0.1f ? decay : 0.1f;
-    const float earlyAmount = earlyValue->load() * 0.01f;
-    const float modAmount = modValue->load() * 0.01f * row.modDepth;
-    const float widthAmount = widthValue->load() * 0.01f;
+    const float earlyAmount = load (earlyValue, parameterDefaults::early) * 0.01f;
+    const float modAmount = load (modValue, parameterDefaults::mod) * 0.01f * row.modDepth;
+    const float widthAmount = load (widthValue, parameterDefaults::width) * 0.01f;
 
     float lineDelay[8], feedback[8], damping[8];
     for (size_t j = 0; j < 8; ++j)
@@ -120,10 +130,10 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     const float diffusion = row.diffusion;
 
-    if (std::abs (lowCutValue->load() - lastLowCut) > 0.01f || std::abs (highCutValue->load() - lastHighCut) > 0.01f)
+    if (std::abs (load (lowCutValue, parameterDefaults::lowCut) - lastLowCut) > 0.01f || std::abs (load (highCutValue, parameterDefaults::highCut) - lastHighCut) > 0.01f)
     {
-        lastLowCut = lowCutValue->load();
-        lastHighCut = highCutValue->load();
+        lastLowCut = load (lowCutValue, parameterDefaults::lowCut);
+        lastHighCut = load (highCutValue, parameterDefaults::highCut);
         const auto lowPassFrequency = (float) std::min (sampleRate * 0.45, (double) lastHighCut);
         using Maker = juce::dsp::IIR::ArrayCoefficients<float>;
         const auto highPass = Maker::makeHighPass (sampleRate, lastLowCut, 0.7f);
@@ -138,8 +148,8 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         }
     }
 
-    predelaySmoothed.setTargetValue (std::max (fsf * (predelayValue->load() * 0.001f), 1.0f));
-    mixSmoothed.setTargetValue (mixValue->load() * 0.01f);
+    predelaySmoothed.setTargetValue (std::max (fsf * (load (predelayValue, parameterDefaults::predelay) * 0.001f), 1.0f));
+    mixSmoothed.setTargetValue (load (mixValue, parameterDefaults::mix) * 0.01f);
 
     const float lfoRate = 2.3247786f / fsf;
     const float depth = fsf * (modAmount * 0.0025f);

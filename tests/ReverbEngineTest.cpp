@@ -350,3 +350,22 @@ TEST (ReverbEngine, AnyRateBlockSizeAndExtremeSettingsStayFinite)
                     }
                 }
 }
+
+TEST (ReverbEngine, ParameterThatIsNotANumberFallsBackToItsDefault)
+{
+    // A misbehaving host can automate any parameter to NaN; the engine must neither
+    // crash nor fill its network with NaN.
+    for (auto* id : { "type", "predelay", "decay", "size", "early", "lowcut", "highcut", "mod", "width", "mix" })
+    {
+        SCOPED_TRACE (id);
+        VerbProcessor processor;
+        processor.apvts.getParameter (id)->setValue (std::numeric_limits<float>::quiet_NaN());
+        processor.prepareToPlay (48000.0, 256);
+        for (int block = 0; block < 20; ++block)
+        {
+            auto buffer = fixtures::makeNoise (2, 256, block);
+            process (processor, buffer);
+            ASSERT_TRUE (fixtures::allSamplesNormal (buffer));
+        }
+    }
+}

@@ -406,7 +406,7 @@ TEST_F (HostedPluginStateTest, DamagedOrHostileBlocksNeverBreakThePlugIn)
 // way: a value that is not a number in a child with an `id` but another tag (the
 // tree binds children by `id` alone), and nesting deep enough to exhaust the stack
 // of a recursive parser.
-TEST_F (HostedPluginStateTest, DISABLED_BlocksThatTheFrameworkWouldTakeInHarmfullyAreRefused)
+TEST_F (HostedPluginStateTest, BlocksThatTheFrameworkWouldTakeInHarmfullyAreRefused)
 {
     using namespace stateblocks;
     juce::MemoryOutputStream deep;
