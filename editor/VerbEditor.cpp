@@ -160,11 +160,12 @@ void VerbEditor::configureKnobs()
         slider.getProperties().set ("big", row.big);
         addAndMakeVisible (slider);
 
-        knob.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-            processorRef.apvts, knob.paramId, slider);
-
+        // A knob whose parameter the tree lacks stays unbound and is still shown.
         if (auto* parameter = processorRef.apvts.getParameter (knob.paramId))
         {
+            knob.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+                processorRef.apvts, knob.paramId, slider);
+
             const auto defaultValue = parameter->convertFrom0to1 (parameter->getDefaultValue());
             slider.setDoubleClickReturnValue (true, (double) defaultValue, juce::ModifierKeys::altModifier);
         }
@@ -226,7 +227,12 @@ void VerbEditor::applyUiSettings()
 
 float VerbEditor::getParameterValue (const juce::String& parameterId) const
 {
-    return processorRef.apvts.getRawParameterValue (parameterId)->load();
+    // Every caller passes an identifier of the layout; an unknown one reads as 0
+    // rather than through a null pointer.
+    if (const auto* value = processorRef.apvts.getRawParameterValue (parameterId))
+        return value->load();
+
+    return 0.0f;
 }
 
 void VerbEditor::resized()

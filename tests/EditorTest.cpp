@@ -354,6 +354,7 @@ TEST_F (EditorTest, KnobValueTexts)
     }
 
     EXPECT_EQ (formatFrequency (9000.0f), "9.00 kHz");
+    EXPECT_EQ (editor->formatKnobValue ("nonsense"), "0 %");
 }
 
 TEST_F (EditorTest, RendererIsChosenOnceTheEditorHasAWindow)
