@@ -1,5 +1,7 @@
 #include "editor/VerbEditor.h"
 
+#include <cmath>
+
 #include "editor/Sketches.h"
 #include "processor/Parameters.h"
 #include "processor/VerbProcessor.h"
