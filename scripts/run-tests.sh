@@ -7,12 +7,10 @@ mkdir -p "$build_dir/test-output"
 # Tests never touch the user's real preferences.
 export TORVA_DATA_DIR="${TORVA_DATA_DIR:-$(mktemp -d)}"
 
-run() { ctest --test-dir "$build_dir" --output-on-failure; }
+ctest_command=(ctest --test-dir "$build_dir" --output-on-failure)
 
 if [ -n "${DISPLAY:-}" ]; then
-  run
+  "${ctest_command[@]}"
 else
-  export -f run
-  export build_dir
-  xvfb-run -a -s "-screen 0 1920x1200x24" bash -c run
+  xvfb-run -a -s "-screen 0 1920x1200x24" "${ctest_command[@]}"
 fi
