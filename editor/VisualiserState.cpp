@@ -6,6 +6,7 @@
 #include "BinaryData.h"
 #include "processor/VerbProcessor.h"
 #include "uikit/DrawingKit.h"
+#include "uikit/ResampledImage.h"
 #include "uikit/Theme.h"
 
 void VisualiserState::createAnalyser (VerbProcessor& processor)
@@ -75,25 +76,31 @@ void VisualiserState::drawVisualiser (juce::Graphics& g) const
     {
         const float scale = band.getWidth() / (float) image.getWidth();
         g.setOpacity (0.38f + 0.62f * glow);
-        g.drawImageTransformed (image,
+        // Resampled once per window scale; the band's clip keeps only what lies in it.
+        drawImageResampledOnce (g, image,
                                 juce::AffineTransform::scale (scale)
                                     .translated (band.getX(), glowY - 0.7169345f * (float) image.getHeight() * scale),
-                                false);
+                                band);
         g.setOpacity (1.0f);
     }
 
+    // Both gradients end in transparent black, which leaves a pixel as it was, so
+    // only the parts of the band they can change are filled.
     const float glowX = band.getX() + 0.5f * band.getWidth();
+    const float glowRadius = 260.0f + 160.0f * glow;
     g.setGradientFill (juce::ColourGradient (theme::accentRed.withAlpha (0.05f + 0.3f * glow), glowX, glowY,
-                                             juce::Colours::transparentBlack, glowX + 260.0f + 160.0f * glow, glowY,
+                                             juce::Colours::transparentBlack, glowX + glowRadius, glowY,
                                              true));
-    g.fillRect (band);
+    g.fillRect (band.getIntersection ({ glowX - glowRadius - 2.0f, glowY - glowRadius - 2.0f,
+                                        2.0f * glowRadius + 4.0f, 2.0f * glowRadius + 4.0f }));
 
     const auto edgeShade = juce::Colour (0xbf000000);
     juce::ColourGradient sides (edgeShade, band.getX(), 0.0f, edgeShade, band.getX() + band.getWidth(), 0.0f, false);
     sides.addColour (0.18, juce::Colours::transparentBlack);
     sides.addColour (0.82, juce::Colours::transparentBlack);
     g.setGradientFill (sides);
-    g.fillRect (band);
+    g.fillRect (band.withWidth (0.18f * band.getWidth() + 2.0f));
+    g.fillRect (band.withLeft (band.getX() + 0.82f * band.getWidth() - 2.0f));
 
     analyser->draw (g, band.reduced (0.0f, 8.0f));
     particleField.draw (g);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "editor/VerbEditor.h"
 #include "processor/DataFolder.h"
 #include "processor/Parameters.h"
 
@@ -111,7 +112,7 @@ void VerbProcessor::changeProgramName (int, const juce::String&) {}
 
 juce::AudioProcessorEditor* VerbProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VerbEditor (*this);
 }
 
 void VerbProcessor::getStateInformation (juce::MemoryBlock& destData)

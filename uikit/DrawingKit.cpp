@@ -1,6 +1,7 @@
 #include "uikit/DrawingKit.h"
 
 #include "uikit/ImageBank.h"
+#include "uikit/ResampledImage.h"
 #include "uikit/Theme.h"
 
 #include <cmath>
@@ -12,6 +13,13 @@ namespace
     {
         const float u = juce::jlimit (0.0f, 1.0f, (glow - threshold) / span);
         return u * u * (3.0f - 2.0f * u);
+    }
+
+    // The placement of drawImage with RectanglePlacement::fillDestination.
+    juce::AffineTransform fitToFill (const juce::Image& image, juce::Rectangle<float> area)
+    {
+        return juce::RectanglePlacement (juce::RectanglePlacement::fillDestination)
+            .getTransformToFit (image.getBounds().toFloat(), area);
     }
 }
 
@@ -48,7 +56,9 @@ void drawBackground (juce::Graphics& g, juce::Rectangle<float> area, float glow,
 
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
     g.setOpacity (1.0f);
-    g.drawImage (getEmbeddedImage (0), area, juce::RectanglePlacement::fillDestination);
+    // Both layers cover the area; they are resampled once per size and scale.
+    const auto& stone = getEmbeddedImage (0);
+    drawImageResampledOnce (g, stone, fitToFill (stone, area), area);
 
     g.setColour (juce::Colours::black.withAlpha (0.62f - 0.18f * glow));
     g.fillRect (area);
@@ -57,7 +67,8 @@ void drawBackground (juce::Graphics& g, juce::Rectangle<float> area, float glow,
     const auto flickerB = (float) std::sin (1.7 * timeSeconds + 0.5);
     const float veins = 0.1f + (0.85f + 0.15f * flickerA * flickerB) * 0.72f * std::pow (glow, 1.4f);
     g.setOpacity (juce::jlimit (0.0f, 1.0f, veins));
-    g.drawImage (getEmbeddedImage (1), area, juce::RectanglePlacement::fillDestination);
+    const auto& veinImage = getEmbeddedImage (1);
+    drawImageResampledOnce (g, veinImage, fitToFill (veinImage, area), area);
     g.setOpacity (1.0f);
 
     // The shade's gradient is anchored at the top of the context, not of the area.
