@@ -277,7 +277,16 @@ void VerbEditor::paint (juce::Graphics& g)
 {
     const auto glow = visualiser.glow;
 
-    drawBackground (g, getLocalBounds().toFloat(), glow, visualiser.animationTime);
+    {
+        // The visualiser band starts with an opaque black fill, which hides whatever
+        // lies beneath the pixels it covers whole; the clip keeps the background off
+        // exactly those pixels (its edge pixels, when they are cut, are still drawn).
+        juce::Graphics::ScopedSaveState bandLeftOut (g);
+        g.excludeClipRegion (visualiserArea.toNearestInt());
+        drawBackground (g, getLocalBounds().toFloat(), glow, visualiser.animationTime);
+    }
+
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
     drawHeaderEmblem (g, logoArea, glow);
 
     const auto caretX = logoArea.getX() + logoArea.getWidth() * 0.5f;
