@@ -131,3 +131,42 @@ TEST (UiKitLook, HoverBrightensThePointerAndShowsTheDisc)
     EXPECT_GT (over.getPixelAt (100, discY).getGreen(), away.getPixelAt (100, discY).getGreen());
     EXPECT_EQ (over.getPixelAt (100, 100 + (int) (0.5f * radius)), away.getPixelAt (100, 100 + (int) (0.5f * radius)));
 }
+
+TEST (UiKitLook, KeptStrokesDrawWhatAFreshLookDraws)
+{
+    // A look keeps each knob's stroke outlines from frame to frame. After it has drawn
+    // other values at both window scales, what it draws from the kept outlines must
+    // match, pixel for pixel, what a look with nothing kept draws.
+    juce::Slider small, big;
+    big.getProperties().set ("big", true);
+
+    auto draw = [] (suite::Look& look, juce::Slider& slider, float scale, float position)
+    {
+        constexpr int side = 110;
+        juce::Image image (juce::Image::ARGB, juce::roundToInt (side * scale), juce::roundToInt (side * scale), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        look.drawRotarySlider (g, 0, 0, side, side, position, startAngle, endAngle, slider);
+        return image;
+    };
+
+    suite::Look kept;
+
+    for (auto* slider : { &small, &big })
+        for (const float scale : { 1.0f, 1.5f })
+            for (const float position : { 0.0f, 0.37f, 1.0f })
+                draw (kept, *slider, scale, position);
+
+    for (auto* slider : { &small, &big })
+    {
+        for (const float scale : { 1.0f, 1.5f })
+        {
+            for (const float position : { 0.0f, 0.37f, 1.0f })
+            {
+                SCOPED_TRACE (juce::String (scale) + " " + juce::String (position));
+                suite::Look fresh;
+                EXPECT_TRUE (sameImages (draw (fresh, *slider, scale, position), draw (kept, *slider, scale, position)));
+            }
+        }
+    }
+}
