@@ -80,3 +80,45 @@ TEST (ResampledImage, DrawsWhatTheDirectDrawDrawsAtEveryScale)
         EXPECT_LE (largestDifference (direct, render (true)), 2);
     }
 }
+
+// Kept over an opaque backdrop that fills the area, the pixels must be exactly
+// those that a fill and then the image kept alone leave, whether the layer is made
+// by this call or copied from before.
+TEST (ResampledImage, OverABackdropDrawsExactlyTheFillAndTheDirectDraw)
+{
+    const auto artwork = makeArtwork();
+    const juce::Rectangle<float> area (2.0f, 2.0f, 160.0f, 90.0f);
+    const auto placement = juce::RectanglePlacement (juce::RectanglePlacement::fillDestination)
+                               .getTransformToFit (artwork.getBounds().toFloat(), area);
+
+    for (const auto scale : { 1.0f, 1.5f })
+    {
+        SCOPED_TRACE (scale);
+
+        const auto render = [&] (bool overBackdrop)
+        {
+            juce::Image canvas (juce::Image::ARGB, juce::roundToInt (170.0f * scale), juce::roundToInt (100.0f * scale), false);
+            canvas.clear (canvas.getBounds(), juce::Colour (0xff203040));
+            juce::Graphics g (canvas);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+            g.reduceClipRegion (area.toNearestInt());
+
+            if (overBackdrop)
+            {
+                drawImageResampledOnce (g, artwork, placement, area, juce::Colours::black);
+            }
+            else
+            {
+                g.fillAll (juce::Colours::black);
+                drawImageResampledOnce (g, artwork, placement, area);
+            }
+
+            return canvas;
+        };
+
+        const auto alone = render (false);
+        EXPECT_EQ (0, largestDifference (alone, render (true)));
+        EXPECT_EQ (0, largestDifference (alone, render (true)));
+    }
+}

@@ -56,9 +56,10 @@ void drawBackground (juce::Graphics& g, juce::Rectangle<float> area, float glow,
 
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
     g.setOpacity (1.0f);
-    // Both layers cover the area; they are resampled once per size and scale.
+    // Both layers cover the area; they are resampled once per size and scale. The
+    // stone is kept already laid over the black, as the two never change.
     const auto& stone = getEmbeddedImage (0);
-    drawImageResampledOnce (g, stone, fitToFill (stone, area), area);
+    drawImageResampledOnce (g, stone, fitToFill (stone, area), area, juce::Colours::black);
 
     g.setColour (juce::Colours::black.withAlpha (0.62f - 0.18f * glow));
     g.fillRect (area);

@@ -11,6 +11,7 @@ struct ResampledLayer
     juce::AffineTransform transform;
     float pixelScale = 1.0f;
     juce::Rectangle<int> deviceBounds;
+    juce::Colour backdrop;
     juce::Image pixels;
     juce::uint32 lastUse = 0;
 };
@@ -25,7 +26,7 @@ std::vector<ResampledLayer>& layers()
 }
 
 ResampledLayer& findOrMakeLayer (const juce::Image& image, const juce::AffineTransform& transform,
-                                 float pixelScale, juce::Rectangle<int> deviceBounds)
+                                 float pixelScale, juce::Rectangle<int> deviceBounds, juce::Colour backdrop)
 {
     static juce::uint32 useCounter = 0;
     auto& cache = layers();
@@ -33,7 +34,8 @@ ResampledLayer& findOrMakeLayer (const juce::Image& image, const juce::AffineTra
     for (auto& layer : cache)
     {
         if (layer.source.getPixelData() == image.getPixelData() && layer.transform == transform
-            && juce::exactlyEqual (layer.pixelScale, pixelScale) && layer.deviceBounds == deviceBounds)
+            && juce::exactlyEqual (layer.pixelScale, pixelScale) && layer.deviceBounds == deviceBounds
+            && layer.backdrop == backdrop)
         {
             layer.lastUse = ++useCounter;
             return layer;
@@ -49,11 +51,13 @@ ResampledLayer& findOrMakeLayer (const juce::Image& image, const juce::AffineTra
     layer.transform = transform;
     layer.pixelScale = pixelScale;
     layer.deviceBounds = deviceBounds;
+    layer.backdrop = backdrop;
     layer.pixels = juce::Image (juce::Image::ARGB, deviceBounds.getWidth(), deviceBounds.getHeight(), true);
     layer.lastUse = ++useCounter;
 
     {
         juce::Graphics lg (layer.pixels);
+        lg.fillAll (backdrop);
         lg.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
         lg.drawImageTransformed (image,
                                  transform.scaled (pixelScale)
@@ -61,13 +65,20 @@ ResampledLayer& findOrMakeLayer (const juce::Image& image, const juce::AffineTra
                                  false);
     }
 
+    // Over an opaque backdrop every pixel is opaque; such pixels are kept without
+    // their alpha, which turns each pixel of a copy from a blend into a plain copy
+    // of the same value.
+    if (backdrop.isOpaque())
+        layer.pixels = layer.pixels.convertedToFormat (juce::Image::RGB);
+
     cache.push_back (std::move (layer));
     return cache.back();
 }
 } // namespace
 
 void drawImageResampledOnce (juce::Graphics& g, const juce::Image& image,
-                             const juce::AffineTransform& transform, juce::Rectangle<float> visibleArea)
+                             const juce::AffineTransform& transform, juce::Rectangle<float> visibleArea,
+                             juce::Colour backdrop)
 {
     if (! image.isValid())
         return;
@@ -79,7 +90,7 @@ void drawImageResampledOnce (juce::Graphics& g, const juce::Image& image,
 
     const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto deviceBounds = (placed * pixelScale).getSmallestIntegerContainer();
-    const auto& layer = findOrMakeLayer (image, transform, pixelScale, deviceBounds);
+    const auto& layer = findOrMakeLayer (image, transform, pixelScale, deviceBounds, backdrop);
 
     // Whole device pixels from here on, so the copy needs no resampling.
     g.drawImageTransformed (layer.pixels,

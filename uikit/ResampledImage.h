@@ -9,5 +9,11 @@
 // which is what makes large backdrops cheap to repaint thirty times a second. The
 // context's opacity applies as usual. The image's pixels must not change once it
 // has been drawn this way (decoded artwork never does). Message thread only.
+//
+// A backdrop colour other than transparent black is kept under the image, over the
+// pixels the placed image touches: they then show the image drawn over a fill of
+// that colour, exactly as the fill and then the image would leave them. Over an
+// opaque colour the kept pixels carry no alpha, and copying them is cheaper.
 void drawImageResampledOnce (juce::Graphics& g, const juce::Image& image,
-                             const juce::AffineTransform& transform, juce::Rectangle<float> visibleArea);
+                             const juce::AffineTransform& transform, juce::Rectangle<float> visibleArea,
+                             juce::Colour backdrop = juce::Colours::transparentBlack);
