@@ -314,10 +314,12 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
             wetRight[(size_t) (i - start)] = mid - side;
         }
 
+        // Both channels in one loop: their recursions are independent, so they overlap.
         for (int k = 0; k < end - start; ++k)
+        {
             wetLeft[(size_t) k] = filterPair (lowCutFilters[0], highCutFilters[0], wetLeft[(size_t) k]);
-        for (int k = 0; k < end - start; ++k)
             wetRight[(size_t) k] = filterPair (lowCutFilters[1], highCutFilters[1], wetRight[(size_t) k]);
+        }
 
         for (int i = start; i < end; ++i)
         {
