@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace
 {
 constexpr float twoPi = 6.2831855f;
@@ -28,6 +30,12 @@ constexpr std::array<float, 6> passThroughBiquad { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f,
 [[gnu::flatten]] float filterPair (juce::dsp::IIR::Filter<float>& highPass, juce::dsp::IIR::Filter<float>& lowPass, float x) noexcept
 {
     return lowPass.processSample (highPass.processSample (x));
+}
+
+// mask ? x : y, lane by lane.
+__m128 select (__m128 mask, __m128 x, __m128 y) noexcept
+{
+    return _mm_or_ps (_mm_and_ps (mask, x), _mm_andnot_ps (mask, y));
 }
 
 void prepareBiquad (juce::dsp::IIR::Filter<float>& filter)
@@ -189,6 +197,39 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         for (auto& stage : channel)
             stage.gain = diffusion;
 
+    // The eight network lines run side by side, four to a vector: their write indices,
+    // lengths and damping states live in registers for the block, and only the reads
+    // and writes of the samples themselves touch each line. A line's write position is
+    // its write index as a float (it counts up from 0 in steps of 1).
+    alignas (16) int fdnIndex[8];
+    alignas (16) int fdnSize[8];
+    float* fdnData[8];
+    for (size_t j = 0; j < 8; ++j)
+    {
+        fdnIndex[j] = fdnLines[j].writeIndex;
+        fdnSize[j] = fdnLines[j].length();
+        fdnData[j] = fdnLines[j].buffer.data();
+    }
+
+    __m128i fdnIndexV[2], fdnSizeV[2];
+    __m128 fdnSizeF[2], lineDelayV[2], readMaxV[2], dampingV[2], feedbackV[2], dampV[2];
+    for (size_t h = 0; h < 2; ++h)
+    {
+        fdnIndexV[h] = _mm_load_si128 (reinterpret_cast<const __m128i*> (fdnIndex + 4 * h));
+        fdnSizeV[h] = _mm_load_si128 (reinterpret_cast<const __m128i*> (fdnSize + 4 * h));
+        fdnSizeF[h] = _mm_cvtepi32_ps (fdnSizeV[h]);
+        lineDelayV[h] = _mm_loadu_ps (lineDelay + 4 * h);
+        readMaxV[h] = _mm_loadu_ps (readMax + 4 * h);
+        dampingV[h] = _mm_loadu_ps (damping + 4 * h);
+        feedbackV[h] = _mm_loadu_ps (feedback + 4 * h);
+        dampV[h] = _mm_loadu_ps (dampState.data() + 4 * h);
+    }
+    const __m128 depthV = _mm_set1_ps (depth);
+    const __m128 eightV = _mm_set1_ps (8.0f);
+    const __m128 zeroV = _mm_setzero_ps();
+    const __m128i oneV = _mm_set1_epi32 (1);
+    const __m128i twoV = _mm_set1_epi32 (2);
+
     // The mix gains only change while the mix smoother ramps.
     float lastMix = std::numeric_limits<float>::quiet_NaN();
     float dryGain = 0.0f, wetGain = 0.0f;
@@ -258,22 +299,61 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
                 q[c] = x;
             }
 
-            float o[8];
-            float sum = 0.0f;
-            for (size_t j = 0; j < 8; ++j)
+            // Read every line: delay, clamp, one wrap (a delay of at most the length
+            // less 8 needs no more), then the interpolation and the damping.
+            alignas (16) int readIndex[8];
+            __m128 fraction[2];
+            for (size_t h = 0; h < 2; ++h)
             {
-                float dl = lfo[j] * depth + lineDelay[j];
-                dl = dl < 8.0f ? 8.0f : std::min (readMax[j], dl);
-
-                const float r = fdnLines[j].read (dl);
-                dampState[j] = (dampState[j] - r) * damping[j] + r;
-                o[j] = feedback[j] * dampState[j];
-                sum += o[j];
+                __m128 dl = _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (lfo.data() + 4 * h), depthV), lineDelayV[h]);
+                dl = select (_mm_cmplt_ps (dl, eightV), eightV, _mm_min_ps (dl, readMaxV[h]));
+                __m128 pos = _mm_sub_ps (_mm_cvtepi32_ps (fdnIndexV[h]), dl);
+                pos = select (_mm_cmplt_ps (pos, zeroV), _mm_add_ps (pos, fdnSizeF[h]), pos);
+                const __m128i whole = _mm_cvttps_epi32 (pos);
+                fraction[h] = _mm_sub_ps (pos, _mm_cvtepi32_ps (whole));
+                _mm_store_si128 (reinterpret_cast<__m128i*> (readIndex + 4 * h), whole);
             }
 
-            const float householder = sum * 0.25f;
+            alignas (16) float o[8];
+            for (size_t h = 0; h < 2; ++h)
+            {
+                const size_t j = 4 * h;
+                const float* d0 = fdnData[j] + readIndex[j];
+                const float* d1 = fdnData[j + 1] + readIndex[j + 1];
+                const float* d2 = fdnData[j + 2] + readIndex[j + 2];
+                const float* d3 = fdnData[j + 3] + readIndex[j + 3];
+                const __m128 a = _mm_setr_ps (d0[0], d1[0], d2[0], d3[0]);
+                const __m128 b = _mm_setr_ps (d0[1], d1[1], d2[1], d3[1]);
+                const __m128 r = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (b, a), fraction[h]), a);
+                dampV[h] = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (dampV[h], r), dampingV[h]), r);
+                _mm_store_ps (o + j, _mm_mul_ps (feedbackV[h], dampV[h]));
+            }
+
+            float sum = 0.0f;
             for (size_t j = 0; j < 8; ++j)
-                fdnLines[j].write (q[j & 1] * 0.5f + (o[j] - householder));
+                sum += o[j];
+
+            // Write every line; an index below 2 writes its guard sample too (the other
+            // lines write their sample twice), then the indices step on and wrap.
+            const __m128 householder = _mm_set1_ps (sum * 0.25f);
+            const __m128 input = _mm_mul_ps (_mm_setr_ps (q[0], q[1], q[0], q[1]), _mm_set1_ps (0.5f));
+            alignas (16) float w[8];
+            alignas (16) int writeIndex[8], guardIndex[8];
+            for (size_t h = 0; h < 2; ++h)
+            {
+                _mm_store_ps (w + 4 * h, _mm_add_ps (input, _mm_sub_ps (_mm_load_ps (o + 4 * h), householder)));
+                const __m128i index = fdnIndexV[h];
+                const __m128i guard = _mm_add_epi32 (index, _mm_and_si128 (_mm_cmplt_epi32 (index, twoV), fdnSizeV[h]));
+                _mm_store_si128 (reinterpret_cast<__m128i*> (writeIndex + 4 * h), index);
+                _mm_store_si128 (reinterpret_cast<__m128i*> (guardIndex + 4 * h), guard);
+                const __m128i next = _mm_add_epi32 (index, oneV);
+                fdnIndexV[h] = _mm_and_si128 (next, _mm_cmplt_epi32 (next, fdnSizeV[h]));
+            }
+            for (size_t j = 0; j < 8; ++j)
+            {
+                fdnData[j][writeIndex[j]] = w[j];
+                fdnData[j][guardIndex[j]] = w[j];
+            }
 
             float lateL = (o[0] - o[2] + o[4] - o[6]) * 0.5f;
             float lateR = (o[1] - o[3] + o[5] - o[7]) * 0.5f;
@@ -350,6 +430,14 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
             idx = (idx + 1) & (analysisRingSize - 1);
         }
     }
+
+    for (size_t h = 0; h < 2; ++h)
+    {
+        _mm_store_si128 (reinterpret_cast<__m128i*> (fdnIndex + 4 * h), fdnIndexV[h]);
+        _mm_storeu_ps (dampState.data() + 4 * h, dampV[h]);
+    }
+    for (size_t j = 0; j < 8; ++j)
+        fdnLines[j].setWriteIndex (fdnIndex[j]);
 
     analysisWriteIndex.store (idx);
     outputPeak[0].store (buffer.getMagnitude (0, 0, numSamples));
