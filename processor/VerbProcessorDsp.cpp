@@ -171,7 +171,7 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     // Early tap delays per channel, limited to the line. Odd taps subtract: a product
     // with a negated gain is exactly the negated product.
-    float tapDelay[2][12] {}, earlyLength[2], signedTapGains[10];
+    float tapDelay[2][12] {}, earlyLength[2], signedTapGains[12] {};
     for (size_t k = 0; k < 10; ++k)
         signedTapGains[k] = (k & 1) == 0 ? earlyTapGains[k] : -earlyTapGains[k];
     for (size_t c = 0; c < 2; ++c)
@@ -275,22 +275,30 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
                 early.write (p[c]);
 
                 // Every tap lies within the line (at most its length less 4), so one wrap
-                // brings each read position into range; the positions are computed side
-                // by side before the reads.
-                const float writePosition = early.writePositionAsFloat();
-                int index[12];
-                float fraction[12];
-                for (size_t k = 0; k < 12; ++k)
+                // brings each read position into range; the positions, the interpolations
+                // and the products with the gains run four taps to a vector, and the sum
+                // adds the products one by one in tap order.
+                const __m128 writePosition = _mm_set1_ps (early.writePositionAsFloat());
+                const __m128 length = _mm_set1_ps (earlyLength[c]);
+                const float* data = early.buffer.data();
+                alignas (16) float product[12];
+                for (size_t h = 0; h < 3; ++h)
                 {
-                    float pos = writePosition - tapDelay[c][k];
-                    pos = pos < 0.0f ? pos + earlyLength[c] : pos;
-                    index[k] = (int) pos;
-                    fraction[k] = pos - (float) index[k];
+                    __m128 pos = _mm_sub_ps (writePosition, _mm_loadu_ps (tapDelay[c] + 4 * h));
+                    pos = select (_mm_cmplt_ps (pos, zeroV), _mm_add_ps (pos, length), pos);
+                    const __m128i whole = _mm_cvttps_epi32 (pos);
+                    const __m128 fraction = _mm_sub_ps (pos, _mm_cvtepi32_ps (whole));
+                    alignas (16) int index[4];
+                    _mm_store_si128 (reinterpret_cast<__m128i*> (index), whole);
+                    const __m128 a = _mm_setr_ps (data[index[0]], data[index[1]], data[index[2]], data[index[3]]);
+                    const __m128 b = _mm_setr_ps (data[index[0] + 1], data[index[1] + 1], data[index[2] + 1], data[index[3] + 1]);
+                    const __m128 value = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (b, a), fraction), a);
+                    _mm_store_ps (product + 4 * h, _mm_mul_ps (value, _mm_loadu_ps (signedTapGains + 4 * h)));
                 }
 
                 float sum = 0.0f;
                 for (size_t k = 0; k < 10; ++k)
-                    sum += early.interpolateAt (index[k], fraction[k]) * signedTapGains[k];
+                    sum += product[k];
                 e[c] = sum * 0.35f;
 
                 float x = e[c] * 0.3f + p[c];
