@@ -1,6 +1,7 @@
 // The reverb engine: preparation and the per-block signal path of VerbProcessor.
 
 #include "processor/VerbProcessor.h"
+#include "processor/LineBank.h"
 #include "processor/Parameters.h"
 #include "processor/ReverbTypes.h"
 
@@ -197,38 +198,26 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         for (auto& stage : channel)
             stage.gain = diffusion;
 
-    // The eight network lines run side by side, four to a vector: their write indices,
-    // lengths and damping states live in registers for the block, and only the reads
-    // and writes of the samples themselves touch each line. A line's write position is
-    // its write index as a float (it counts up from 0 in steps of 1).
-    alignas (16) int fdnIndex[8];
-    alignas (16) int fdnSize[8];
-    float* fdnData[8];
-    for (size_t j = 0; j < 8; ++j)
-    {
-        fdnIndex[j] = fdnLines[j].writeIndex;
-        fdnSize[j] = fdnLines[j].length();
-        fdnData[j] = fdnLines[j].buffer.data();
-    }
-
-    __m128i fdnIndexV[2], fdnSizeV[2];
-    __m128 fdnSizeF[2], lineDelayV[2], readMaxV[2], dampingV[2], feedbackV[2], dampV[2];
+    // The eight network lines, and the eight diffuser stages (four per channel), run
+    // side by side as two banks; the damping states stay in registers for the block.
+    LineBank network ({ &fdnLines[0], &fdnLines[1], &fdnLines[2], &fdnLines[3],
+                        &fdnLines[4], &fdnLines[5], &fdnLines[6], &fdnLines[7] });
+    LineBank diffuserBank ({ &diffusers[0][0].line, &diffusers[0][1].line, &diffusers[0][2].line, &diffusers[0][3].line,
+                             &diffusers[1][0].line, &diffusers[1][1].line, &diffusers[1][2].line, &diffusers[1][3].line });
+    __m128 lineDelayV[2], readMaxV[2], dampingV[2], feedbackV[2], dampV[2];
     for (size_t h = 0; h < 2; ++h)
     {
-        fdnIndexV[h] = _mm_load_si128 (reinterpret_cast<const __m128i*> (fdnIndex + 4 * h));
-        fdnSizeV[h] = _mm_load_si128 (reinterpret_cast<const __m128i*> (fdnSize + 4 * h));
-        fdnSizeF[h] = _mm_cvtepi32_ps (fdnSizeV[h]);
         lineDelayV[h] = _mm_loadu_ps (lineDelay + 4 * h);
         readMaxV[h] = _mm_loadu_ps (readMax + 4 * h);
         dampingV[h] = _mm_loadu_ps (damping + 4 * h);
         feedbackV[h] = _mm_loadu_ps (feedback + 4 * h);
         dampV[h] = _mm_loadu_ps (dampState.data() + 4 * h);
     }
+    const __m128 diffuserDelay[2] = { _mm_setr_ps (diffusers[0][0].delay, diffusers[0][1].delay, diffusers[0][2].delay, diffusers[0][3].delay),
+                                      _mm_setr_ps (diffusers[1][0].delay, diffusers[1][1].delay, diffusers[1][2].delay, diffusers[1][3].delay) };
     const __m128 depthV = _mm_set1_ps (depth);
     const __m128 eightV = _mm_set1_ps (8.0f);
     const __m128 zeroV = _mm_setzero_ps();
-    const __m128i oneV = _mm_set1_epi32 (1);
-    const __m128i twoV = _mm_set1_epi32 (2);
 
     // The mix gains only change while the mix smoother ramps.
     float lastMix = std::numeric_limits<float>::quiet_NaN();
@@ -301,67 +290,55 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
                     sum += product[k];
                 e[c] = sum * 0.35f;
 
-                float x = e[c] * 0.3f + p[c];
-                for (auto& stage : diffusers[c])
-                    x = stage.process (x);
-                q[c] = x;
             }
 
-            // Read every line: delay, clamp, one wrap (a delay of at most the length
-            // less 8 needs no more), then the interpolation and the damping.
-            alignas (16) int readIndex[8];
-            __m128 fraction[2];
+            // Each diffuser stage reads its own line before writing it, so all the reads
+            // can come first; the chain through the stages then runs per channel.
+            __m128 diffuserRead[2];
+            diffuserBank.read (diffuserDelay, diffuserRead);
+            alignas (16) float y[8];
+            _mm_store_ps (y, diffuserRead[0]);
+            _mm_store_ps (y + 4, diffuserRead[1]);
+            float v[8];
+            for (size_t c = 0; c < 2; ++c)
+            {
+                float x = e[c] * 0.3f + p[c];
+                for (size_t k = 0; k < 4; ++k)
+                {
+                    const size_t j = 4 * c + k;
+                    v[j] = y[j] * diffusion + x;
+                    x = y[j] - v[j] * diffusion;
+                }
+                q[c] = x;
+            }
+            diffuserBank.write (v);
+
+            // The network: delay, clamp (a delay of at most the length less 8 needs one
+            // wrap at most), read, damping.
+            __m128 dl[2], r[2];
             for (size_t h = 0; h < 2; ++h)
             {
-                __m128 dl = _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (lfo.data() + 4 * h), depthV), lineDelayV[h]);
-                dl = select (_mm_cmplt_ps (dl, eightV), eightV, _mm_min_ps (dl, readMaxV[h]));
-                __m128 pos = _mm_sub_ps (_mm_cvtepi32_ps (fdnIndexV[h]), dl);
-                pos = select (_mm_cmplt_ps (pos, zeroV), _mm_add_ps (pos, fdnSizeF[h]), pos);
-                const __m128i whole = _mm_cvttps_epi32 (pos);
-                fraction[h] = _mm_sub_ps (pos, _mm_cvtepi32_ps (whole));
-                _mm_store_si128 (reinterpret_cast<__m128i*> (readIndex + 4 * h), whole);
+                dl[h] = _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (lfo.data() + 4 * h), depthV), lineDelayV[h]);
+                dl[h] = select (_mm_cmplt_ps (dl[h], eightV), eightV, _mm_min_ps (dl[h], readMaxV[h]));
             }
+            network.read (dl, r);
 
             alignas (16) float o[8];
             for (size_t h = 0; h < 2; ++h)
             {
-                const size_t j = 4 * h;
-                const float* d0 = fdnData[j] + readIndex[j];
-                const float* d1 = fdnData[j + 1] + readIndex[j + 1];
-                const float* d2 = fdnData[j + 2] + readIndex[j + 2];
-                const float* d3 = fdnData[j + 3] + readIndex[j + 3];
-                const __m128 a = _mm_setr_ps (d0[0], d1[0], d2[0], d3[0]);
-                const __m128 b = _mm_setr_ps (d0[1], d1[1], d2[1], d3[1]);
-                const __m128 r = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (b, a), fraction[h]), a);
-                dampV[h] = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (dampV[h], r), dampingV[h]), r);
-                _mm_store_ps (o + j, _mm_mul_ps (feedbackV[h], dampV[h]));
+                dampV[h] = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (dampV[h], r[h]), dampingV[h]), r[h]);
+                _mm_store_ps (o + 4 * h, _mm_mul_ps (feedbackV[h], dampV[h]));
             }
 
             float sum = 0.0f;
             for (size_t j = 0; j < 8; ++j)
                 sum += o[j];
 
-            // Write every line; an index below 2 writes its guard sample too (the other
-            // lines write their sample twice), then the indices step on and wrap.
-            const __m128 householder = _mm_set1_ps (sum * 0.25f);
-            const __m128 input = _mm_mul_ps (_mm_setr_ps (q[0], q[1], q[0], q[1]), _mm_set1_ps (0.5f));
-            alignas (16) float w[8];
-            alignas (16) int writeIndex[8], guardIndex[8];
-            for (size_t h = 0; h < 2; ++h)
-            {
-                _mm_store_ps (w + 4 * h, _mm_add_ps (input, _mm_sub_ps (_mm_load_ps (o + 4 * h), householder)));
-                const __m128i index = fdnIndexV[h];
-                const __m128i guard = _mm_add_epi32 (index, _mm_and_si128 (_mm_cmplt_epi32 (index, twoV), fdnSizeV[h]));
-                _mm_store_si128 (reinterpret_cast<__m128i*> (writeIndex + 4 * h), index);
-                _mm_store_si128 (reinterpret_cast<__m128i*> (guardIndex + 4 * h), guard);
-                const __m128i next = _mm_add_epi32 (index, oneV);
-                fdnIndexV[h] = _mm_and_si128 (next, _mm_cmplt_epi32 (next, fdnSizeV[h]));
-            }
+            const float householder = sum * 0.25f;
+            float w[8];
             for (size_t j = 0; j < 8; ++j)
-            {
-                fdnData[j][writeIndex[j]] = w[j];
-                fdnData[j][guardIndex[j]] = w[j];
-            }
+                w[j] = q[j & 1] * 0.5f + (o[j] - householder);
+            network.write (w);
 
             float lateL = (o[0] - o[2] + o[4] - o[6]) * 0.5f;
             float lateR = (o[1] - o[3] + o[5] - o[7]) * 0.5f;
@@ -440,12 +417,9 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     }
 
     for (size_t h = 0; h < 2; ++h)
-    {
-        _mm_store_si128 (reinterpret_cast<__m128i*> (fdnIndex + 4 * h), fdnIndexV[h]);
         _mm_storeu_ps (dampState.data() + 4 * h, dampV[h]);
-    }
-    for (size_t j = 0; j < 8; ++j)
-        fdnLines[j].setWriteIndex (fdnIndex[j]);
+    network.finish();
+    diffuserBank.finish();
 
     analysisWriteIndex.store (idx);
     outputPeak[0].store (buffer.getMagnitude (0, 0, numSamples));
