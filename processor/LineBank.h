@@ -58,27 +58,32 @@ public:
         }
     }
 
-    // One sample into each line. An index below 2 writes its guard sample too; the
-    // other lines write their sample twice to the same place instead of branching.
-    void write (const float (&values)[8]) noexcept
+    // One sample into each line. An index below 2 writes its guard sample too, which
+    // is rare enough to be worth a branch.
+    void write (const __m128 (&values)[2]) noexcept
     {
         const __m128i one = _mm_set1_epi32 (1);
         const __m128i two = _mm_set1_epi32 (2);
-        alignas (16) int index[8], guard[8];
+        alignas (16) float value[8];
+        alignas (16) int index[8];
+        int needsGuard = 0;
         for (size_t h = 0; h < 2; ++h)
         {
             const __m128i i = writeIndex[h];
+            _mm_store_ps (value + 4 * h, values[h]);
             _mm_store_si128 (reinterpret_cast<__m128i*> (index + 4 * h), i);
-            _mm_store_si128 (reinterpret_cast<__m128i*> (guard + 4 * h), _mm_add_epi32 (i, _mm_and_si128 (_mm_cmplt_epi32 (i, two), length[h])));
+            needsGuard |= _mm_movemask_epi8 (_mm_cmplt_epi32 (i, two));
             const __m128i next = _mm_add_epi32 (i, one);
             writeIndex[h] = _mm_and_si128 (next, _mm_cmplt_epi32 (next, length[h]));
         }
 
         for (size_t j = 0; j < 8; ++j)
-        {
-            data[j][index[j]] = values[j];
-            data[j][guard[j]] = values[j];
-        }
+            data[j][index[j]] = value[j];
+
+        if (needsGuard != 0)
+            for (size_t j = 0; j < 8; ++j)
+                if (index[j] < 2)
+                    data[j][lines[j]->length() + index[j]] = value[j];
     }
 
     void finish() noexcept

@@ -311,7 +311,7 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
                 }
                 q[c] = x;
             }
-            diffuserBank.write (v);
+            diffuserBank.write ({ _mm_loadu_ps (v), _mm_loadu_ps (v + 4) });
 
             // The network: delay, clamp (a delay of at most the length less 8 needs one
             // wrap at most), read, damping.
@@ -324,21 +324,23 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
             network.read (dl, r);
 
             alignas (16) float o[8];
+            __m128 oV[2];
             for (size_t h = 0; h < 2; ++h)
             {
                 dampV[h] = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (dampV[h], r[h]), dampingV[h]), r[h]);
-                _mm_store_ps (o + 4 * h, _mm_mul_ps (feedbackV[h], dampV[h]));
+                oV[h] = _mm_mul_ps (feedbackV[h], dampV[h]);
+                _mm_store_ps (o + 4 * h, oV[h]);
             }
 
             float sum = 0.0f;
             for (size_t j = 0; j < 8; ++j)
                 sum += o[j];
 
-            const float householder = sum * 0.25f;
-            float w[8];
-            for (size_t j = 0; j < 8; ++j)
-                w[j] = q[j & 1] * 0.5f + (o[j] - householder);
-            network.write (w);
+            // Line j takes q[j & 1] * 0.5 + (o[j] - householder).
+            const __m128 householder = _mm_set1_ps (sum * 0.25f);
+            const __m128 input = _mm_mul_ps (_mm_setr_ps (q[0], q[1], q[0], q[1]), _mm_set1_ps (0.5f));
+            network.write ({ _mm_add_ps (input, _mm_sub_ps (oV[0], householder)),
+                             _mm_add_ps (input, _mm_sub_ps (oV[1], householder)) });
 
             float lateL = (o[0] - o[2] + o[4] - o[6]) * 0.5f;
             float lateR = (o[1] - o[3] + o[5] - o[7]) * 0.5f;
