@@ -279,8 +279,10 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
                     const __m128 fraction = _mm_sub_ps (pos, _mm_cvtepi32_ps (whole));
                     alignas (16) int index[4];
                     _mm_store_si128 (reinterpret_cast<__m128i*> (index), whole);
-                    const __m128 a = _mm_setr_ps (data[index[0]], data[index[1]], data[index[2]], data[index[3]]);
-                    const __m128 b = _mm_setr_ps (data[index[0] + 1], data[index[1] + 1], data[index[2] + 1], data[index[3] + 1]);
+                    // The last vector holds the two remaining taps and two unused lanes.
+                    const bool full = h < 2;
+                    const __m128 a = _mm_setr_ps (data[index[0]], data[index[1]], full ? data[index[2]] : 0.0f, full ? data[index[3]] : 0.0f);
+                    const __m128 b = _mm_setr_ps (data[index[0] + 1], data[index[1] + 1], full ? data[index[2] + 1] : 0.0f, full ? data[index[3] + 1] : 0.0f);
                     const __m128 value = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (b, a), fraction), a);
                     _mm_store_ps (product + 4 * h, _mm_mul_ps (value, _mm_loadu_ps (signedTapGains + 4 * h)));
                 }
