@@ -291,11 +291,11 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
                 for (size_t k = 0; k < 10; ++k)
                     sum += product[k];
                 e[c] = sum * 0.35f;
-
             }
 
             // Each diffuser stage reads its own line before writing it, so all the reads
-            // can come first; the chain through the stages then runs per channel.
+            // can come first; the chain through the stages then runs per channel, with
+            // every stage's gain the type's diffusion.
             __m128 diffuserRead[2];
             diffuserBank.read (diffuserDelay, diffuserRead);
             alignas (16) float y[8];
