@@ -21,6 +21,14 @@ struct DelayLine
     }
 
     int length() const noexcept { return size; }
+
+    // Moves the write position; for code that runs several lines' writes side by side
+    // and hands the positions back afterwards.
+    void setWriteIndex (int i) noexcept
+    {
+        writeIndex = i;
+        writePosition = (float) i;
+    }
     float writePositionAsFloat() const noexcept { return writePosition; }
 
     void write (float x) noexcept

@@ -1,11 +1,14 @@
 // The reverb engine: preparation and the per-block signal path of VerbProcessor.
 
 #include "processor/VerbProcessor.h"
+#include "processor/LineBank.h"
 #include "processor/Parameters.h"
 #include "processor/ReverbTypes.h"
 
 #include <algorithm>
 #include <cmath>
+
+#include <emmintrin.h>
 
 namespace
 {
@@ -28,6 +31,12 @@ constexpr std::array<float, 6> passThroughBiquad { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f,
 [[gnu::flatten]] float filterPair (juce::dsp::IIR::Filter<float>& highPass, juce::dsp::IIR::Filter<float>& lowPass, float x) noexcept
 {
     return lowPass.processSample (highPass.processSample (x));
+}
+
+// mask ? x : y, lane by lane.
+__m128 select (__m128 mask, __m128 x, __m128 y) noexcept
+{
+    return _mm_or_ps (_mm_and_ps (mask, x), _mm_andnot_ps (mask, y));
 }
 
 void prepareBiquad (juce::dsp::IIR::Filter<float>& filter)
@@ -163,7 +172,7 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     // Early tap delays per channel, limited to the line. Odd taps subtract: a product
     // with a negated gain is exactly the negated product.
-    float tapDelay[2][12] {}, earlyLength[2], signedTapGains[10];
+    float tapDelay[2][12] {}, earlyLength[2], signedTapGains[12] {};
     for (size_t k = 0; k < 10; ++k)
         signedTapGains[k] = (k & 1) == 0 ? earlyTapGains[k] : -earlyTapGains[k];
     for (size_t c = 0; c < 2; ++c)
@@ -188,6 +197,27 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     for (auto& channel : diffusers)
         for (auto& stage : channel)
             stage.gain = diffusion;
+
+    // The eight network lines, and the eight diffuser stages (four per channel), run
+    // side by side as two banks; the damping states stay in registers for the block.
+    LineBank network ({ &fdnLines[0], &fdnLines[1], &fdnLines[2], &fdnLines[3],
+                        &fdnLines[4], &fdnLines[5], &fdnLines[6], &fdnLines[7] });
+    LineBank diffuserBank ({ &diffusers[0][0].line, &diffusers[0][1].line, &diffusers[0][2].line, &diffusers[0][3].line,
+                             &diffusers[1][0].line, &diffusers[1][1].line, &diffusers[1][2].line, &diffusers[1][3].line });
+    __m128 lineDelayV[2], readMaxV[2], dampingV[2], feedbackV[2], dampV[2];
+    for (size_t h = 0; h < 2; ++h)
+    {
+        lineDelayV[h] = _mm_loadu_ps (lineDelay + 4 * h);
+        readMaxV[h] = _mm_loadu_ps (readMax + 4 * h);
+        dampingV[h] = _mm_loadu_ps (damping + 4 * h);
+        feedbackV[h] = _mm_loadu_ps (feedback + 4 * h);
+        dampV[h] = _mm_loadu_ps (dampState.data() + 4 * h);
+    }
+    const __m128 diffuserDelay[2] = { _mm_setr_ps (diffusers[0][0].delay, diffusers[0][1].delay, diffusers[0][2].delay, diffusers[0][3].delay),
+                                      _mm_setr_ps (diffusers[1][0].delay, diffusers[1][1].delay, diffusers[1][2].delay, diffusers[1][3].delay) };
+    const __m128 depthV = _mm_set1_ps (depth);
+    const __m128 eightV = _mm_set1_ps (8.0f);
+    const __m128 zeroV = _mm_setzero_ps();
 
     // The mix gains only change while the mix smoother ramps.
     float lastMix = std::numeric_limits<float>::quiet_NaN();
@@ -234,46 +264,85 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
                 early.write (p[c]);
 
                 // Every tap lies within the line (at most its length less 4), so one wrap
-                // brings each read position into range; the positions are computed side
-                // by side before the reads.
-                const float writePosition = early.writePositionAsFloat();
-                int index[12];
-                float fraction[12];
-                for (size_t k = 0; k < 12; ++k)
+                // brings each read position into range; the positions, the interpolations
+                // and the products with the gains run four taps to a vector, and the sum
+                // adds the products one by one in tap order.
+                const __m128 writePosition = _mm_set1_ps (early.writePositionAsFloat());
+                const __m128 length = _mm_set1_ps (earlyLength[c]);
+                const float* data = early.buffer.data();
+                alignas (16) float product[12];
+                for (size_t h = 0; h < 3; ++h)
                 {
-                    float pos = writePosition - tapDelay[c][k];
-                    pos = pos < 0.0f ? pos + earlyLength[c] : pos;
-                    index[k] = (int) pos;
-                    fraction[k] = pos - (float) index[k];
+                    __m128 pos = _mm_sub_ps (writePosition, _mm_loadu_ps (tapDelay[c] + 4 * h));
+                    pos = select (_mm_cmplt_ps (pos, zeroV), _mm_add_ps (pos, length), pos);
+                    const __m128i whole = _mm_cvttps_epi32 (pos);
+                    const __m128 fraction = _mm_sub_ps (pos, _mm_cvtepi32_ps (whole));
+                    alignas (16) int index[4];
+                    _mm_store_si128 (reinterpret_cast<__m128i*> (index), whole);
+                    // The last vector holds the two remaining taps and two unused lanes.
+                    const bool full = h < 2;
+                    const __m128 a = _mm_setr_ps (data[index[0]], data[index[1]], full ? data[index[2]] : 0.0f, full ? data[index[3]] : 0.0f);
+                    const __m128 b = _mm_setr_ps (data[index[0] + 1], data[index[1] + 1], full ? data[index[2] + 1] : 0.0f, full ? data[index[3] + 1] : 0.0f);
+                    const __m128 value = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (b, a), fraction), a);
+                    _mm_store_ps (product + 4 * h, _mm_mul_ps (value, _mm_loadu_ps (signedTapGains + 4 * h)));
                 }
 
                 float sum = 0.0f;
                 for (size_t k = 0; k < 10; ++k)
-                    sum += early.interpolateAt (index[k], fraction[k]) * signedTapGains[k];
+                    sum += product[k];
                 e[c] = sum * 0.35f;
+            }
 
+            // Each diffuser stage reads its own line before writing it, so all the reads
+            // can come first; the chain through the stages then runs per channel, with
+            // every stage's gain the type's diffusion.
+            __m128 diffuserRead[2];
+            diffuserBank.read (diffuserDelay, diffuserRead);
+            alignas (16) float y[8];
+            _mm_store_ps (y, diffuserRead[0]);
+            _mm_store_ps (y + 4, diffuserRead[1]);
+            float v[8];
+            for (size_t c = 0; c < 2; ++c)
+            {
                 float x = e[c] * 0.3f + p[c];
-                for (auto& stage : diffusers[c])
-                    x = stage.process (x);
+                for (size_t k = 0; k < 4; ++k)
+                {
+                    const size_t j = 4 * c + k;
+                    v[j] = y[j] * diffusion + x;
+                    x = y[j] - v[j] * diffusion;
+                }
                 q[c] = x;
             }
+            diffuserBank.write ({ _mm_loadu_ps (v), _mm_loadu_ps (v + 4) });
 
-            float o[8];
-            float sum = 0.0f;
-            for (size_t j = 0; j < 8; ++j)
+            // The network: delay, clamp (a delay of at most the length less 8 needs one
+            // wrap at most), read, damping.
+            __m128 dl[2], r[2];
+            for (size_t h = 0; h < 2; ++h)
             {
-                float dl = lfo[j] * depth + lineDelay[j];
-                dl = dl < 8.0f ? 8.0f : std::min (readMax[j], dl);
+                dl[h] = _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (lfo.data() + 4 * h), depthV), lineDelayV[h]);
+                dl[h] = select (_mm_cmplt_ps (dl[h], eightV), eightV, _mm_min_ps (dl[h], readMaxV[h]));
+            }
+            network.read (dl, r);
 
-                const float r = fdnLines[j].read (dl);
-                dampState[j] = (dampState[j] - r) * damping[j] + r;
-                o[j] = feedback[j] * dampState[j];
-                sum += o[j];
+            alignas (16) float o[8];
+            __m128 oV[2];
+            for (size_t h = 0; h < 2; ++h)
+            {
+                dampV[h] = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (dampV[h], r[h]), dampingV[h]), r[h]);
+                oV[h] = _mm_mul_ps (feedbackV[h], dampV[h]);
+                _mm_store_ps (o + 4 * h, oV[h]);
             }
 
-            const float householder = sum * 0.25f;
+            float sum = 0.0f;
             for (size_t j = 0; j < 8; ++j)
-                fdnLines[j].write (q[j & 1] * 0.5f + (o[j] - householder));
+                sum += o[j];
+
+            // Line j takes q[j & 1] * 0.5 + (o[j] - householder).
+            const __m128 householder = _mm_set1_ps (sum * 0.25f);
+            const __m128 input = _mm_mul_ps (_mm_setr_ps (q[0], q[1], q[0], q[1]), _mm_set1_ps (0.5f));
+            network.write ({ _mm_add_ps (input, _mm_sub_ps (oV[0], householder)),
+                             _mm_add_ps (input, _mm_sub_ps (oV[1], householder)) });
 
             float lateL = (o[0] - o[2] + o[4] - o[6]) * 0.5f;
             float lateR = (o[1] - o[3] + o[5] - o[7]) * 0.5f;
@@ -314,10 +383,12 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
             wetRight[(size_t) (i - start)] = mid - side;
         }
 
+        // Both channels in one loop: their recursions are independent, so they overlap.
         for (int k = 0; k < end - start; ++k)
+        {
             wetLeft[(size_t) k] = filterPair (lowCutFilters[0], highCutFilters[0], wetLeft[(size_t) k]);
-        for (int k = 0; k < end - start; ++k)
             wetRight[(size_t) k] = filterPair (lowCutFilters[1], highCutFilters[1], wetRight[(size_t) k]);
+        }
 
         for (int i = start; i < end; ++i)
         {
@@ -348,6 +419,11 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
             idx = (idx + 1) & (analysisRingSize - 1);
         }
     }
+
+    for (size_t h = 0; h < 2; ++h)
+        _mm_storeu_ps (dampState.data() + 4 * h, dampV[h]);
+    network.finish();
+    diffuserBank.finish();
 
     analysisWriteIndex.store (idx);
     outputPeak[0].store (buffer.getMagnitude (0, 0, numSamples));
