@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/TestPictures.h"
+
 #include "support/EditorTestSupport.h"
 
 // The real editor in a real window, fed with audio so that meters, spectrum and
@@ -8,14 +10,7 @@ namespace
 {
 void writePng (const juce::Image& image, const juce::String& name)
 {
-    const auto folder = juce::File (TORVA_TEST_OUTPUT_DIR);
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name);
-    file.deleteFile();
-
-    juce::FileOutputStream stream (file);
-    ASSERT_TRUE (stream.openedOk());
-    juce::PNGImageFormat().writeImageToStream (image, stream);
+    EXPECT_TRUE (writeTestPicture (image, name));
 }
 
 // About a second of audio and animation: bursts of noise, one tick per 1/30 s.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestPictures.h"
+
 // Helpers for the overlay panel tests: a desktop window to host a panel the way the
 // editor does, real mouse and key input through that window, and image rendering.
 
@@ -93,13 +95,7 @@ inline bool hasContent (const juce::Image& image)
 
 inline void writePng (const juce::Image& image, const juce::String& name)
 {
-    const juce::File folder (TORVA_TEST_OUTPUT_DIR);
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    juce::PNGImageFormat().writeImageToStream (image, out);
+    EXPECT_TRUE (writeTestPicture (image, name));
 }
 
 template <typename Type>

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/TestPictures.h"
+
 #include "editor/Sketches.h"
 
 namespace
@@ -150,10 +152,5 @@ TEST (Sketches, RenderBothSketches)
         EXPECT_GT (lit, 200) << "sketch at x " << left;
     }
 
-    const auto file = juce::File (TORVA_TEST_OUTPUT_DIR).getChildFile ("sketches.png");
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    ASSERT_TRUE (stream.openedOk());
-    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
+    EXPECT_TRUE (writeTestPicture (image, "sketches.png"));
 }

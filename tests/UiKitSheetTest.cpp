@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TestPictures.h"
+
 #include "uikit/DrawingKit.h"
 #include "uikit/Look.h"
 #include "uikit/Plaque.h"
@@ -58,11 +60,5 @@ TEST (UiKitSheet, DrawsEveryPieceIntoOnePicture)
             blank = sheet.getPixelAt (x, y) == first;
     EXPECT_FALSE (blank);
 
-    const juce::File folder (TORVA_TEST_OUTPUT_DIR);
-    ASSERT_TRUE (folder.createDirectory());
-    const auto file = folder.getChildFile ("uikit-sheet.png");
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    ASSERT_TRUE (stream.openedOk());
-    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (sheet, stream));
+    EXPECT_TRUE (writeTestPicture (sheet, "uikit-sheet.png"));
 }

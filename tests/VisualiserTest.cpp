@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/TestPictures.h"
+
 #include <cmath>
 
 #include "editor/VisualiserState.h"
@@ -336,10 +338,5 @@ TEST_F (AnimationFixture, RendersTheVisualiserBand)
         }
     EXPECT_GT (reddish, 500);
 
-    const auto file = juce::File (TORVA_TEST_OUTPUT_DIR).getChildFile ("visualiser.png");
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    ASSERT_TRUE (stream.openedOk());
-    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
+    EXPECT_TRUE (writeTestPicture (image, "visualiser.png"));
 }

@@ -1,4 +1,5 @@
 #include "HostedPluginFixture.h"
+#include "support/TestPictures.h"
 
 #include <dlfcn.h>
 
@@ -125,13 +126,7 @@ TEST_F (HostedPluginTest, EditorOpensInAWindowAndAnimatesWithTheAudio)
     EXPECT_GT (colours.size(), 1000u);
     EXPECT_GT (reddish, 480 * 125 / 4);
 
-    const auto folder = juce::File (TORVA_TEST_OUTPUT_DIR);
-    folder.createDirectory();
-    const auto file = folder.getChildFile ("hosted-editor.png");
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    ASSERT_TRUE (stream.openedOk());
-    juce::PNGImageFormat().writeImageToStream (shot, stream);
+    EXPECT_TRUE (writeTestPicture (shot, "hosted-editor.png"));
 
     window.removeChildComponent (editor.get());
     editor.reset();
