@@ -97,5 +97,6 @@ dsc=$(ls "$work"/juce_*.dsc | head -n 1)
 rm -rf "$juce_dir"
 dpkg-source --no-check -x "$dsc" "$juce_dir" >/dev/null
 echo "$juce_version" > "$juce_dir/.torva-version"
-rm -rf "$work"
+# dpkg-source leaves a copy of the upstream tarball beside the unpacked tree.
+rm -rf "$work" "$cache"/juce_*.orig.tar.*
 echo "setup: JUCE unpacked"
