@@ -19,8 +19,10 @@ extern "C" const char* __ubsan_default_options()
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     // The processor's parameter tree runs a timer, which needs the framework's message
-    // thread; this thread becomes it, for the whole run.
-    static juce::ScopedJuceInitialiser_GUI runtime;
+    // thread; this thread becomes it, for the whole run. The runtime is never shut
+    // down: libFuzzer ends the process with exit(), after the framework's own statics
+    // may already be gone.
+    juce::initialiseJuce_GUI();
     return 0;
 }
 
