@@ -13,6 +13,8 @@ cmake -S . -B "$build_dir" -G Ninja \
   -DTORVA_SANITIZE=ON -DTORVA_BUILD_BENCHMARKS=OFF
 cmake --build "$build_dir" --parallel "$jobs"
 
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+# Leaks are checked too: the framework shuts down without any. Undefined behaviour
+# stops the test program with its stack, like a memory error does.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 bash scripts/run-tests.sh "$build_dir"
