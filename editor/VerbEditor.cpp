@@ -229,12 +229,7 @@ void VerbEditor::applyUiSettings()
 
 float VerbEditor::getParameterValue (const juce::String& parameterId) const
 {
-    // Every caller passes an identifier of the layout; an unknown one reads as 0
-    // rather than through a null pointer.
-    if (const auto* value = processorRef.apvts.getRawParameterValue (parameterId))
-        return value->load();
-
-    return 0.0f;
+    return readParameter (processorRef.apvts, parameterId);
 }
 
 void VerbEditor::resized()

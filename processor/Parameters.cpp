@@ -1,6 +1,7 @@
 #include "processor/Parameters.h"
 
 #include <cmath>
+#include <utility>
 
 juce::StringArray getReverbTypeNames()
 {
@@ -14,4 +15,31 @@ juce::NormalisableRange<float> makeCentredRange (float start, float end, float c
     range.skew = std::log (0.5f) / std::log ((centre - start) / (end - start));
     range.symmetricSkew = false;
     return range;
+}
+
+float getParameterDefault (const juce::String& parameterId)
+{
+    static const std::pair<const char*, float> defaults[] = {
+        { "type", parameterDefaults::type },         { "predelay", parameterDefaults::predelay },
+        { "decay", parameterDefaults::decay },       { "size", parameterDefaults::size },
+        { "early", parameterDefaults::early },       { "lowcut", parameterDefaults::lowCut },
+        { "highcut", parameterDefaults::highCut },   { "mod", parameterDefaults::mod },
+        { "width", parameterDefaults::width },       { "mix", parameterDefaults::mix },
+    };
+
+    for (const auto& [id, value] : defaults)
+        if (parameterId == id)
+            return value;
+
+    return 0.0f;
+}
+
+float readParameter (const juce::AudioProcessorValueTreeState& apvts, const juce::String& parameterId)
+{
+    const auto* raw = apvts.getRawParameterValue (parameterId);
+    if (raw == nullptr)
+        return 0.0f;
+
+    const float value = raw->load();
+    return std::isnan (value) ? getParameterDefault (parameterId) : value;
 }

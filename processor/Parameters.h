@@ -8,6 +8,14 @@ juce::StringArray getReverbTypeNames();
 // A continuous range from start to end whose skew maps centre to the normalised 0.5.
 juce::NormalisableRange<float> makeCentredRange (float start, float end, float centre);
 
+// The current value of a parameter in its own units, read the way the engine reads
+// it: a value that is not a number (a misbehaving host can automate one) reads as
+// the parameter's default. An identifier outside the layout reads as 0.
+float readParameter (const juce::AudioProcessorValueTreeState& apvts, const juce::String& parameterId);
+
+// The default of a parameter in its own units; 0 for an identifier outside the layout.
+float getParameterDefault (const juce::String& parameterId);
+
 // Default values of the parameters, in their own units.
 namespace parameterDefaults
 {

@@ -5,44 +5,12 @@
 #include "editor/VerbEditor.h"
 #include "processor/DataFolder.h"
 #include "processor/Parameters.h"
+#include "processor/StateBlock.h"
+#include "processor/XmlIntake.h"
 
 namespace
 {
 const juce::Identifier stateType ("TORVA");
-
-// A damaged project file can carry a parameter value that is not a number; the
-// framework limits every other value to its range, but a NaN would pass through to
-// the engine. Such a value is dropped, so the parameter takes its default. The
-// framework binds children by their id whatever their tag, so every child is checked.
-void dropValuesThatAreNotNumbers (juce::XmlElement& root)
-{
-    for (auto* child : root.getChildIterator())
-        if (child->hasAttribute ("value") && std::isnan (child->getStringAttribute ("value").getFloatValue()))
-            child->removeAttribute ("value");
-}
-
-// A state block holds a root and its parameter children. The framework's XML parser
-// recurses once per nesting level, so a hostile block nested thousands deep would
-// exhaust the stack; such a block is refused before it is parsed.
-bool nestsDeeperThan (const void* data, int sizeInBytes, int limit)
-{
-    const auto* text = static_cast<const char*> (data);
-    int depth = 0;
-
-    for (int i = 8; i < sizeInBytes - 1; ++i)
-    {
-        if (text[i] == '<' && text[i + 1] != '/' && text[i + 1] != '?' && text[i + 1] != '!')
-        {
-            if (++depth > limit)
-                return true;
-        }
-        else if ((text[i] == '<' && text[i + 1] == '/') || (text[i] == '/' && text[i + 1] == '>'))
-        {
-            --depth;
-        }
-    }
-    return false;
-}
 } // namespace
 
 VerbProcessor::VerbProcessor()
@@ -125,16 +93,33 @@ void VerbProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VerbProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (nestsDeeperThan (data, sizeInBytes, 16))
-        return;
-
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = stateblock::read (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
         return;
 
-    dropValuesThatAreNotNumbers (*xml);
+    stateblock::dropValuesThatAreNotNumbers (*xml);
+    stateblock::keepLastChildPerId (*xml);
     apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    writePlayingValuesIntoTree();
+}
+
+void VerbProcessor::writePlayingValuesIntoTree()
+{
+    // The tree keeps the texts of the block it came from. Where a parameter limited a
+    // value to its range, or took its default, the child takes the value that plays,
+    // so the next save describes exactly what was heard.
+    for (auto* parameter : getParameters())
+    {
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+        {
+            auto child = apvts.state.getChildWithProperty ("id", ranged->paramID);
+            const float playing = apvts.getRawParameterValue (ranged->paramID)->load();
+
+            if (child.isValid() && ! (child.hasProperty ("value") && juce::exactlyEqual ((float) child.getProperty ("value"), playing)))
+                child.setProperty ("value", playing, nullptr);
+        }
+    }
 }
 
 bool VerbProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -175,8 +160,7 @@ void VerbProcessor::saveSettings()
 
 void VerbProcessor::loadSettings()
 {
-    juce::XmlDocument document (getSettingsFile());
-    const auto settings = document.getDocumentElement();
+    const auto settings = xmlintake::parseFile (getSettingsFile());
 
     if (settings == nullptr)
         return;

@@ -62,6 +62,7 @@ private:
     friend struct VerbProcessorProbe;
 
     void loadSettings();
+    void writePlayingValuesIntoTree();
 
     double sampleRate = 48000.0;
     std::array<DelayLine, 2> predelayLines;
