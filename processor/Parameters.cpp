@@ -1,7 +1,6 @@
 #include "processor/Parameters.h"
 
 #include <cmath>
-#include <utility>
 
 juce::StringArray getReverbTypeNames()
 {
@@ -19,17 +18,9 @@ juce::NormalisableRange<float> makeCentredRange (float start, float end, float c
 
 float getParameterDefault (const juce::String& parameterId)
 {
-    static const std::pair<const char*, float> defaults[] = {
-        { "type", parameterDefaults::type },         { "predelay", parameterDefaults::predelay },
-        { "decay", parameterDefaults::decay },       { "size", parameterDefaults::size },
-        { "early", parameterDefaults::early },       { "lowcut", parameterDefaults::lowCut },
-        { "highcut", parameterDefaults::highCut },   { "mod", parameterDefaults::mod },
-        { "width", parameterDefaults::width },       { "mix", parameterDefaults::mix },
-    };
-
-    for (const auto& [id, value] : defaults)
-        if (parameterId == id)
-            return value;
+    for (const auto* spec : params::all)
+        if (parameterId == spec->id)
+            return spec->defaultValue;
 
     return 0.0f;
 }

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "editor/VerbEditor.h"
 #include "processor/DataFolder.h"
 #include "processor/Parameters.h"
 #include "processor/StateBlock.h"
@@ -19,16 +18,16 @@ VerbProcessor::VerbProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, stateType, createParameterLayout())
 {
-    typeValue = apvts.getRawParameterValue ("type");
-    predelayValue = apvts.getRawParameterValue ("predelay");
-    decayValue = apvts.getRawParameterValue ("decay");
-    sizeValue = apvts.getRawParameterValue ("size");
-    earlyValue = apvts.getRawParameterValue ("early");
-    lowCutValue = apvts.getRawParameterValue ("lowcut");
-    highCutValue = apvts.getRawParameterValue ("highcut");
-    modValue = apvts.getRawParameterValue ("mod");
-    widthValue = apvts.getRawParameterValue ("width");
-    mixValue = apvts.getRawParameterValue ("mix");
+    typeValue = apvts.getRawParameterValue (params::type.id);
+    predelayValue = apvts.getRawParameterValue (params::predelay.id);
+    decayValue = apvts.getRawParameterValue (params::decay.id);
+    sizeValue = apvts.getRawParameterValue (params::size.id);
+    earlyValue = apvts.getRawParameterValue (params::early.id);
+    lowCutValue = apvts.getRawParameterValue (params::lowCut.id);
+    highCutValue = apvts.getRawParameterValue (params::highCut.id);
+    modValue = apvts.getRawParameterValue (params::mod.id);
+    widthValue = apvts.getRawParameterValue (params::width.id);
+    mixValue = apvts.getRawParameterValue (params::mix.id);
 
     for (auto& sample : analysisRing)
         sample.store (0.0f);
@@ -40,29 +39,27 @@ VerbProcessor::~VerbProcessor() = default;
 
 juce::AudioProcessorValueTreeState::ParameterLayout VerbProcessor::createParameterLayout()
 {
-    using Float = juce::AudioParameterFloat;
     using Attributes = juce::AudioParameterFloatAttributes;
 
+    // The five percentages share one attribute set; the other units have one each.
     const auto percent = Attributes().withLabel ("%");
-    const juce::NormalisableRange<float> percentRange (0.0f, 100.0f);
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "type", 1 }, "Type",
-                                                              getReverbTypeNames(), (int) parameterDefaults::type,
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { params::type.id, 1 }, params::type.name,
+                                                              getReverbTypeNames(), (int) params::type.defaultValue,
                                                               juce::AudioParameterChoiceAttributes()));
-    layout.add (std::make_unique<Float> (juce::ParameterID { "predelay", 1 }, "Pre-Delay",
-                                         makeCentredRange (0.0f, 250.0f, 40.0f), parameterDefaults::predelay, Attributes().withLabel ("ms")));
-    layout.add (std::make_unique<Float> (juce::ParameterID { "decay", 1 }, "Decay",
-                                         makeCentredRange (0.2f, 20.0f, 2.5f), parameterDefaults::decay, Attributes().withLabel ("s")));
-    layout.add (std::make_unique<Float> (juce::ParameterID { "size", 1 }, "Size", percentRange, parameterDefaults::size, percent));
-    layout.add (std::make_unique<Float> (juce::ParameterID { "early", 1 }, "Early", percentRange, parameterDefaults::early, percent));
-    layout.add (std::make_unique<Float> (juce::ParameterID { "lowcut", 1 }, "Low Cut",
-                                         makeCentredRange (20.0f, 1000.0f, 150.0f), parameterDefaults::lowCut, Attributes().withLabel ("Hz")));
-    layout.add (std::make_unique<Float> (juce::ParameterID { "highcut", 1 }, "High Cut",
-                                         makeCentredRange (1000.0f, 20000.0f, 6000.0f), parameterDefaults::highCut, Attributes().withLabel ("Hz")));
-    layout.add (std::make_unique<Float> (juce::ParameterID { "mod", 1 }, "Mod", percentRange, parameterDefaults::mod, percent));
-    layout.add (std::make_unique<Float> (juce::ParameterID { "width", 1 }, "Width", percentRange, parameterDefaults::width, percent));
-    layout.add (std::make_unique<Float> (juce::ParameterID { "mix", 1 }, "Mix", percentRange, parameterDefaults::mix, percent));
+
+    for (const auto* spec : params::all)
+    {
+        if (spec == &params::type)
+            continue;
+
+        const auto range = spec->centre > 0.0f ? makeCentredRange (spec->start, spec->end, spec->centre)
+                                               : juce::NormalisableRange<float> (spec->start, spec->end);
+        const auto attributes = juce::String (spec->unit) == "%" ? percent : Attributes().withLabel (spec->unit);
+        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { spec->id, 1 }, spec->name,
+                                                                 range, spec->defaultValue, attributes));
+    }
     return layout;
 }
 
@@ -77,11 +74,6 @@ int VerbProcessor::getCurrentProgram() { return 0; }
 void VerbProcessor::setCurrentProgram (int) {}
 const juce::String VerbProcessor::getProgramName (int) { return {}; }
 void VerbProcessor::changeProgramName (int, const juce::String&) {}
-
-juce::AudioProcessorEditor* VerbProcessor::createEditor()
-{
-    return new VerbEditor (*this);
-}
 
 void VerbProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
