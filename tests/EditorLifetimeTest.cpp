@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <thread>
 
 #include "support/EditorTestSupport.h"
@@ -96,8 +97,8 @@ TEST (EditorLifetime, LooksAreTakenOffBeforeThePartsAreDestroyed)
     VerbProcessor processor;
     processor.uiScale = 1.0f;
     auto editor = std::make_unique<VerbEditor> (processor);
-    const std::vector<const juce::LookAndFeel*> editorLooks { &VerbEditorProbe::knobLook (*editor),
-                                                              &VerbEditorProbe::panelLook (*editor) };
+    const std::map<const juce::LookAndFeel*, std::string> editorLooks { { &VerbEditorProbe::knobLook (*editor), "knob look" },
+                                                                        { &VerbEditorProbe::panelLook (*editor), "panel look" } };
 
     struct LookAtDeletion : juce::ComponentListener
     {
@@ -117,6 +118,10 @@ TEST (EditorLifetime, LooksAreTakenOffBeforeThePartsAreDestroyed)
 
     ASSERT_EQ (watcher.looks.size(), (size_t) VerbEditor::numKnobs + 1);
     for (size_t i = 0; i < watcher.looks.size(); ++i)
-        for (auto* look : editorLooks)
-            EXPECT_NE (watcher.looks[i], look) << (i < VerbEditor::numKnobs ? "knob " + std::to_string (i) : "logo button");
+    {
+        const auto found = editorLooks.find (watcher.looks[i]);
+        EXPECT_TRUE (found == editorLooks.end())
+            << (i < VerbEditor::numKnobs ? "knob " + std::to_string (i) : "the logo button") << " still has the "
+            << found->second;
+    }
 }
