@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -156,6 +158,41 @@ TEST_F (HostedPluginTest, TurnsStereoNoiseIntoFiniteReverberantOutput)
     EXPECT_GT (run.peak, 0.05f);
     EXPECT_GT (silence.getMagnitude (0, 0, 512), 1e-3f);
     EXPECT_GT (silence.getMagnitude (1, 0, 512), 1e-3f);
+}
+
+// One bad sample from the plug-in before it in the chain, or one block that
+// overflows, must not silence or blow up the bus for the rest of the session.
+TEST_F (HostedPluginTest, NonFiniteOrOverflowingInputNeverPoisonsTheOutput)
+{
+    auto& plugin = shared();
+    setToDefaults (plugin);
+    juce::MidiBuffer midi;
+    juce::Random random (31);
+
+    const std::pair<const char*, std::function<void (juce::AudioBuffer<float>&)>> spoilers[] = {
+        { "one NaN", [] (auto& b) { b.setSample (0, 100, std::numeric_limits<float>::quiet_NaN()); } },
+        { "one +Inf", [] (auto& b) { b.setSample (1, 7, std::numeric_limits<float>::infinity()); } },
+        { "one -Inf", [] (auto& b) { b.setSample (0, 0, -std::numeric_limits<float>::infinity()); } },
+        { "a block of 3e38", [] (auto& b) { for (int ch = 0; ch < 2; ++ch) juce::FloatVectorOperations::fill (b.getWritePointer (ch), 3.0e38f, 512); } },
+    };
+
+    for (const auto& [what, spoil] : spoilers)
+    {
+        SCOPED_TRACE (what);
+        plugin.prepareToPlay (48000.0, 512);
+        processNoise (plugin, 512, 4, random);
+
+        juce::AudioBuffer<float> bad (2, 512);
+        bad.clear();
+        spoil (bad);
+        plugin.processBlock (bad, midi);
+
+        // Noise again: every sample finite and the reverb still sounding.
+        const auto after = processNoise (plugin, 512, 8, random);
+        EXPECT_TRUE (after.allFinite);
+        EXPECT_TRUE (after.differsFromInput);
+        plugin.releaseResources();
+    }
 }
 
 // What a plug-in validator plays: every common rate and block size, with the
