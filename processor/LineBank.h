@@ -11,7 +11,6 @@
 // the lines. Each read and write gives exactly the numbers DelayLine's own read and
 // write would. A line's write position is its write index as a float, since it counts
 // up from 0 in steps of 1. finish() hands the write positions back to the lines.
-// The bank also notes whether it ever wrote a value that is infinite or not a number.
 class LineBank
 {
 public:
@@ -68,10 +67,6 @@ public:
         alignas (16) float value[8];
         alignas (16) int index[8];
         int needsGuard = 0;
-        // x - x is 0 for every finite x and NaN otherwise, so the sum stays 0 until a
-        // non-finite value passes.
-        writtenCheck = _mm_add_ps (writtenCheck, _mm_add_ps (_mm_sub_ps (values[0], values[0]), _mm_sub_ps (values[1], values[1])));
-
         for (size_t h = 0; h < 2; ++h)
         {
             const __m128i i = writeIndex[h];
@@ -91,11 +86,6 @@ public:
                     data[j][lines[j]->length() + index[j]] = value[j];
     }
 
-    bool wroteNonFinite() const noexcept
-    {
-        return _mm_movemask_ps (_mm_cmpunord_ps (writtenCheck, writtenCheck)) != 0;
-    }
-
     void finish() noexcept
     {
         alignas (16) int index[8];
@@ -111,5 +101,4 @@ private:
     __m128i writeIndex[2];
     __m128i length[2];
     __m128 lengthAsFloat[2];
-    __m128 writtenCheck = _mm_setzero_ps();
 };

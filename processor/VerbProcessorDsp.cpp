@@ -33,6 +33,12 @@ constexpr std::array<float, 6> passThroughBiquad { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f,
     return lowPass.processSample (highPass.processSample (x));
 }
 
+// True when some lane is not a number.
+bool anyNaN (__m128 x) noexcept
+{
+    return _mm_movemask_ps (_mm_cmpunord_ps (x, x)) != 0;
+}
+
 // mask ? x : y, lane by lane.
 __m128 select (__m128 mask, __m128 x, __m128 y) noexcept
 {
@@ -311,6 +317,11 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     }
     const __m128 diffuserDelay[2] = { _mm_setr_ps (diffusers[0][0].delay, diffusers[0][1].delay, diffusers[0][2].delay, diffusers[0][3].delay),
                                       _mm_setr_ps (diffusers[1][0].delay, diffusers[1][1].delay, diffusers[1][2].delay, diffusers[1][3].delay) };
+    // Sum of x - x over every value written into the network (0 for finite x, NaN
+    // otherwise): a non-finite value anywhere upstream (pre-delay, early taps, a
+    // diffuser stage) reaches these writes in the same sample.
+    __m128 networkCheck = _mm_setzero_ps();
+
     const __m128 depthV = _mm_set1_ps (depth);
     const __m128 eightV = _mm_set1_ps (8.0f);
     const __m128 zeroV = _mm_setzero_ps();
@@ -441,8 +452,10 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
             // Line j takes q[j & 1] * 0.5 + (o[j] - householder).
             const __m128 householder = _mm_set1_ps (sum * 0.25f);
             const __m128 input = _mm_mul_ps (_mm_setr_ps (q[0], q[1], q[0], q[1]), _mm_set1_ps (0.5f));
-            network.write ({ _mm_add_ps (input, _mm_sub_ps (oV[0], householder)),
-                             _mm_add_ps (input, _mm_sub_ps (oV[1], householder)) });
+            const __m128 written[2] = { _mm_add_ps (input, _mm_sub_ps (oV[0], householder)),
+                                        _mm_add_ps (input, _mm_sub_ps (oV[1], householder)) };
+            networkCheck = _mm_add_ps (networkCheck, _mm_add_ps (_mm_sub_ps (written[0], written[0]), _mm_sub_ps (written[1], written[1])));
+            network.write (written);
 
             float lateL = (o[0] - o[2] + o[4] - o[6]) * 0.5f;
             float lateR = (o[1] - o[3] + o[5] - o[7]) * 0.5f;
@@ -529,7 +542,7 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     // Input near the largest float can overflow the engine; the state is then cleared
     // so the next block is clean, and nothing non-finite of this block leaves it.
-    if (network.wroteNonFinite() || diffuserBank.wroteNonFinite() || std::isnan (outputCheck) || ! gateStateIsFinite())
+    if (anyNaN (networkCheck) || std::isnan (outputCheck) || ! gateStateIsFinite())
         recoverFromOverflow (out, n, numSamples, firstRingIndex);
 
     analysisWriteIndex.store (idx);
