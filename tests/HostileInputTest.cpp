@@ -127,7 +127,7 @@ TEST (HostileInput, StateBlocksThatWouldBreakTheParserAreRefused)
         const char* what;
         std::string text;
     } cases[] = {
-        { "a processing instruction before text", "<TORVA><??>b" },
+        { "a processing instruction before text", "<TORVA><?\?>b" },
         { "a processing instruction inside the root", "<TORVA>" + param ("size", "5") + "<?x y?></TORVA>" },
         { "a second declaration", "<?xml version=\"1.0\"?><?xml version=\"1.0\"?>" + valid },
         { "a document type", "<!DOCTYPE TORVA [<!ENTITY e \"<a/>\">]><TORVA>&e;</TORVA>" },
@@ -212,7 +212,7 @@ TEST (HostileInput, SettingsFilesNeverBreakConstruction)
         float scale;
         bool tooltips;
     } cases[] = {
-        { "a processing instruction before text", "<S><??>b", 1.0f, true },
+        { "a processing instruction before text", "<S><?\?>b", 1.0f, true },
         { "\"/>\" hidden in attribute values, 5000 deep", "<S uiScale=\"1.5\">" + repeat ("<a v=\"/>\">", 5000), 1.0f, true },
         { "\"/>\" hidden in text, then 5000 deep", "<S uiScale=\"1.5\">" + repeat ("/>", 5000) + repeat ("<a>", 5000), 1.0f, true },
         { "byte 0xFF", "<S uiScale=\"1.5\">\xff</S>", 1.0f, true },

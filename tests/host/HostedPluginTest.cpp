@@ -491,7 +491,7 @@ TEST_F (HostedPluginStateTest, BlocksThatBrokeTheParserAreRefusedAndOddOnesSaveW
     };
 
     const std::pair<const char*, juce::MemoryBlock> refused[] = {
-        { "a processing instruction before text", wrapXmlText ("<TORVA><??>b") },
+        { "a processing instruction before text", wrapXmlText ("<TORVA><?\?>b") },
         { "\"/>\" hidden in attribute values", wrapXmlText ("<TORVA>" + repeat ("<a v=\"/>\">", 5000)) },
         { "\"/>\" hidden in text", wrapXmlText ("<TORVA>" + repeat ("/>", 5000) + repeat ("<a>", 5000)) },
         { "byte 0xFF", rawBlock ("<TORVA>\xff") },
@@ -538,7 +538,7 @@ TEST_F (HostedPluginTest, DamagedSettingsFilesNeverBreakANewInstance)
     ASSERT_TRUE (settingsFile.getParentDirectory().isDirectory()) << "the tests run with TORVA_DATA_DIR set";
 
     const std::pair<const char*, std::string> damaged[] = {
-        { "a processing instruction before text", "<S><??>b" },
+        { "a processing instruction before text", "<S><?\?>b" },
         { "\"/>\" hidden in attribute values", "<S>" + [] { std::string s; for (int i = 0; i < 5000; ++i) s += "<a v=\"/>\">"; return s; }() },
         { "byte 0xFF", "<S uiScale=\"1.5\">\xff</S>" },
         { "a huge exponent", "<S uiScale=\"1e9999999999\"/>" },
