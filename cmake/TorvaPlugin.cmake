@@ -18,27 +18,33 @@ juce_add_plugin(TORVA
     COPY_PLUGIN_AFTER_BUILD ${torva_copy_plugin})
 
 file(GLOB torva_sources CONFIGURE_DEPENDS
-    "${CMAKE_SOURCE_DIR}/processor/*.cpp"
-    "${CMAKE_SOURCE_DIR}/uikit/*.cpp"
-    "${CMAKE_SOURCE_DIR}/panels/*.cpp"
-    "${CMAKE_SOURCE_DIR}/editor/*.cpp")
+    "${PROJECT_SOURCE_DIR}/processor/*.cpp"
+    "${PROJECT_SOURCE_DIR}/uikit/*.cpp"
+    "${PROJECT_SOURCE_DIR}/panels/*.cpp"
+    "${PROJECT_SOURCE_DIR}/editor/*.cpp")
 target_sources(TORVA PRIVATE ${torva_sources})
-target_include_directories(TORVA PUBLIC "${CMAKE_SOURCE_DIR}")
+target_include_directories(TORVA PUBLIC "${PROJECT_SOURCE_DIR}")
 
 # The six images, compiled in as the BinaryData namespace.
-file(GLOB torva_assets CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*.png")
+file(GLOB torva_assets CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/assets/*.png")
 if(torva_assets)
     juce_add_binary_data(TorvaAssets HEADER_NAME BinaryData.h NAMESPACE BinaryData SOURCES ${torva_assets})
     set_target_properties(TorvaAssets PROPERTIES POSITION_INDEPENDENT_CODE ON)
     target_link_libraries(TORVA PRIVATE TorvaAssets)
 endif()
 
+# The framework modules every program of the project leaves out; the plug-in, the
+# tests and the host tests all take them from here.
+add_library(torva_framework_options INTERFACE)
+target_compile_definitions(torva_framework_options INTERFACE
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0)
+
 target_compile_definitions(TORVA
     PUBLIC
-        JUCE_USE_FLAC=0
-        JUCE_USE_OGGVORBIS=0
-        JUCE_WEB_BROWSER=0
-        JUCE_USE_CURL=0
+        $<TARGET_PROPERTY:torva_framework_options,INTERFACE_COMPILE_DEFINITIONS>
         JUCE_VST3_CAN_REPLACE_VST2=0
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0)

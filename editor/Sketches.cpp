@@ -153,7 +153,7 @@ float toneLevelDb (const ToneFilters& filters, double frequency)
 {
     const auto magnitude = (float) (filters.lowPass->getMagnitudeForFrequency (frequency, sketchSampleRate)
                                     * filters.highPass->getMagnitudeForFrequency (frequency, sketchSampleRate));
-    return magnitude > 0.0f ? std::max (20.0f * std::log10 (magnitude), -100.0f) : -100.0f;
+    return juce::Decibels::gainToDecibels (magnitude, -100.0f);
 }
 
 CurvePaths makeToneResponse (juce::Rectangle<float> b, const ToneFilters& filters)

@@ -15,7 +15,7 @@ namespace
 
     float toDecibelsFloored (float magnitude) noexcept
     {
-        return magnitude > 0.0f ? std::max (20.0f * std::log10 (magnitude), -100.0f) : -100.0f;
+        return juce::Decibels::gainToDecibels (magnitude, -100.0f);
     }
 }
 

@@ -23,15 +23,15 @@ struct KnobRow
 
 // The nine knobs, left to right as they stand on screen.
 const std::array<KnobRow, VerbEditor::numKnobs> knobTable { {
-    { "predelay", "PRE-DELAY", "Time before the reverb starts", 74.0f, 548.0f, 20.0f, false },
-    { "size", "SIZE", "Size of the space", 174.0f, 548.0f, 20.0f, false },
-    { "early", "EARLY", "Balance between early reflections and the tail", 274.0f, 548.0f, 20.0f, false },
-    { "decay", "DECAY", "How long the tail lasts (RT60)", 420.0f, 510.0f, 52.0f, true },
-    { "mix", "MIX", "Blend of the reverb with the dry signal", 562.0f, 510.0f, 32.0f, true },
-    { "lowcut", "LOW CUT", "Cuts the lows of the reverb (keeps the kick clean)", 673.0f, 548.0f, 20.0f, false },
-    { "highcut", "HIGH CUT", "Cuts the highs of the reverb", 748.0f, 548.0f, 20.0f, false },
-    { "mod", "MOD", "Movement in the tail: less metallic, more lush", 823.0f, 548.0f, 20.0f, false },
-    { "width", "WIDTH", "Stereo width of the reverb", 898.0f, 548.0f, 20.0f, false },
+    { params::predelay.id, "PRE-DELAY", "Time before the reverb starts", 74.0f, 548.0f, 20.0f, false },
+    { params::size.id, "SIZE", "Size of the space", 174.0f, 548.0f, 20.0f, false },
+    { params::early.id, "EARLY", "Balance between early reflections and the tail", 274.0f, 548.0f, 20.0f, false },
+    { params::decay.id, "DECAY", "How long the tail lasts (RT60)", 420.0f, 510.0f, 52.0f, true },
+    { params::mix.id, "MIX", "Blend of the reverb with the dry signal", 562.0f, 510.0f, 32.0f, true },
+    { params::lowCut.id, "LOW CUT", "Cuts the lows of the reverb (keeps the kick clean)", 673.0f, 548.0f, 20.0f, false },
+    { params::highCut.id, "HIGH CUT", "Cuts the highs of the reverb", 748.0f, 548.0f, 20.0f, false },
+    { params::mod.id, "MOD", "Movement in the tail: less metallic, more lush", 823.0f, 548.0f, 20.0f, false },
+    { params::width.id, "WIDTH", "Stereo width of the reverb", 898.0f, 548.0f, 20.0f, false },
 } };
 
 constexpr int editorWidth = 960;
@@ -182,13 +182,13 @@ void VerbEditor::bindTypeSelector()
 
     typeSelector.isSelected = [this] (int index)
     {
-        return index == juce::roundToInt (getParameterValue ("type"));
+        return index == juce::roundToInt (getParameterValue (params::type.id));
     };
 
     typeSelector.onSelect = [this] (int index)
     {
         // A click on the segment already selected still sends a (no-change) gesture.
-        if (auto* parameter = processorRef.apvts.getParameter ("type"))
+        if (auto* parameter = processorRef.apvts.getParameter (params::type.id))
         {
             parameter->beginChangeGesture();
             parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) index));
@@ -229,12 +229,7 @@ void VerbEditor::applyUiSettings()
 
 float VerbEditor::getParameterValue (const juce::String& parameterId) const
 {
-    // Every caller passes an identifier of the layout; an unknown one reads as 0
-    // rather than through a null pointer.
-    if (const auto* value = processorRef.apvts.getRawParameterValue (parameterId))
-        return value->load();
-
-    return 0.0f;
+    return readParameter (processorRef.apvts, parameterId);
 }
 
 void VerbEditor::resized()
@@ -337,17 +332,17 @@ void VerbEditor::paint (juce::Graphics& g)
 
 void VerbEditor::drawSpaceDisplay (juce::Graphics& g, juce::Rectangle<float> b) const
 {
-    const auto predelay = getParameterValue ("predelay");
-    const auto decay = getParameterValue ("decay");
-    const auto size = getParameterValue ("size");
-    const auto early = getParameterValue ("early");
+    const auto predelay = getParameterValue (params::predelay.id);
+    const auto decay = getParameterValue (params::decay.id);
+    const auto size = getParameterValue (params::size.id);
+    const auto early = getParameterValue (params::early.id);
     sketches::drawSpaceDisplay (g, b, predelay, decay, size, early);
 }
 
 void VerbEditor::drawToneDisplay (juce::Graphics& g, juce::Rectangle<float> b) const
 {
-    const auto lowCut = getParameterValue ("lowcut");
-    const auto highCut = getParameterValue ("highcut");
+    const auto lowCut = getParameterValue (params::lowCut.id);
+    const auto highCut = getParameterValue (params::highCut.id);
     sketches::drawToneDisplay (g, b, lowCut, highCut);
 }
 
@@ -355,13 +350,13 @@ juce::String VerbEditor::formatKnobValue (const juce::String& parameterId) const
 {
     const auto v = getParameterValue (parameterId);
 
-    if (parameterId == "predelay")
-        return juce::String (juce::roundToInt (v)) + " ms";
+    if (parameterId == params::predelay.id)
+        return juce::String (juce::roundToInt (v)) + " " + params::predelay.unit;
 
-    if (parameterId == "decay")
-        return (v < 10.0f ? juce::String ((double) v, 1) : juce::String (juce::roundToInt (v))) + " s";
+    if (parameterId == params::decay.id)
+        return (v < 10.0f ? juce::String ((double) v, 1) : juce::String (juce::roundToInt (v))) + " " + params::decay.unit;
 
-    if (parameterId == "lowcut" || parameterId == "highcut")
+    if (parameterId == params::lowCut.id || parameterId == params::highCut.id)
         return formatFrequency (v);
 
     return juce::String (juce::roundToInt (v)) + " %";

@@ -1,5 +1,7 @@
 #include "editor/VisualiserState.h"
 
+#include "processor/Parameters.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -28,7 +30,7 @@ void VisualiserState::advanceAnimation (VerbProcessor& processor, float dt)
     float coefficient = 0.5f;
     if (! (level > glow))
     {
-        const float decay = processor.apvts.getRawParameterValue ("decay")->load();
+        const float decay = readParameter (processor.apvts, params::decay.id);
         coefficient = 1.0f - std::exp (-dt * 2.5f / std::max (decay, 0.2f));
     }
     glow += (level - glow) * coefficient;

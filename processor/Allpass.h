@@ -3,17 +3,11 @@
 #include "processor/DelayLine.h"
 
 // One Schroeder allpass stage: its line, its delay in whole samples and its gain.
+// The engine runs the stages of both channels side by side (see LineBank), reading
+// each line at its delay, writing y * gain + x and passing on y - v * gain.
 struct Allpass
 {
     DelayLine line;
     float delay = 100.0f;
     float gain = 0.6f;
-
-    float process (float x) noexcept
-    {
-        const float y = line.read (delay);
-        const float v = y * gain + x;
-        line.write (v);
-        return y - v * gain;
-    }
 };

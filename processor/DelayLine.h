@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 // A circular float buffer with a write position and a linearly interpolated read.
@@ -21,6 +22,10 @@ struct DelayLine
     }
 
     int length() const noexcept { return size; }
+
+    // Silences the line in place: all zeros, guard samples included, with the same
+    // length and write position. Allocates nothing, so the audio thread may call it.
+    void clear() noexcept { std::fill (buffer.begin(), buffer.end(), 0.0f); }
 
     // Moves the write position; for code that runs several lines' writes side by side
     // and hands the positions back afterwards.

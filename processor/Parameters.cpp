@@ -15,3 +15,22 @@ juce::NormalisableRange<float> makeCentredRange (float start, float end, float c
     range.symmetricSkew = false;
     return range;
 }
+
+float getParameterDefault (const juce::String& parameterId)
+{
+    for (const auto* spec : params::all)
+        if (parameterId == spec->id)
+            return spec->defaultValue;
+
+    return 0.0f;
+}
+
+float readParameter (const juce::AudioProcessorValueTreeState& apvts, const juce::String& parameterId)
+{
+    const auto* raw = apvts.getRawParameterValue (parameterId);
+    if (raw == nullptr)
+        return 0.0f;
+
+    const float value = raw->load();
+    return std::isnan (value) ? getParameterDefault (parameterId) : value;
+}

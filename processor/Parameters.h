@@ -2,23 +2,66 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
+
+// What belongs to one parameter: the identifier that hosts and state blocks know it
+// by, the name and unit label a host shows, its range in its own units, and its
+// default.
+struct ParameterSpec
+{
+    const char* id;
+    const char* name;
+    const char* unit;   // empty for the reverb type
+    float start;
+    float end;
+    float centre;       // the value at the normalised 0.5; 0 for a linear range
+    float defaultValue;
+};
+
+// The ten parameters, and the one place their identifiers are spelled.
+namespace params
+{
+inline constexpr ParameterSpec type     { "type",     "Type",      "",   0.0f,    5.0f,     0.0f,    1.0f };
+inline constexpr ParameterSpec predelay { "predelay", "Pre-Delay", "ms", 0.0f,    250.0f,   40.0f,   12.0f };
+inline constexpr ParameterSpec decay    { "decay",    "Decay",     "s",  0.2f,    20.0f,    2.5f,    2.2f };
+inline constexpr ParameterSpec size     { "size",     "Size",      "%",  0.0f,    100.0f,   0.0f,    60.0f };
+inline constexpr ParameterSpec early    { "early",    "Early",     "%",  0.0f,    100.0f,   0.0f,    35.0f };
+inline constexpr ParameterSpec lowCut   { "lowcut",   "Low Cut",   "Hz", 20.0f,   1000.0f,  150.0f,  120.0f };
+inline constexpr ParameterSpec highCut  { "highcut",  "High Cut",  "Hz", 1000.0f, 20000.0f, 6000.0f, 9000.0f };
+inline constexpr ParameterSpec mod      { "mod",      "Mod",       "%",  0.0f,    100.0f,   0.0f,    30.0f };
+inline constexpr ParameterSpec width    { "width",    "Width",     "%",  0.0f,    100.0f,   0.0f,    100.0f };
+inline constexpr ParameterSpec mix      { "mix",      "Mix",       "%",  0.0f,    100.0f,   0.0f,    30.0f };
+
+// In the host's parameter order.
+inline constexpr std::array<const ParameterSpec*, 10> all { &type, &predelay, &decay, &size, &early,
+                                                            &lowCut, &highCut, &mod, &width, &mix };
+} // namespace params
+
 // The six reverb type names in index order ("ROOM" … "GATED").
 juce::StringArray getReverbTypeNames();
 
 // A continuous range from start to end whose skew maps centre to the normalised 0.5.
 juce::NormalisableRange<float> makeCentredRange (float start, float end, float centre);
 
-// Default values of the parameters, in their own units.
+// The current value of a parameter in its own units, read the way the engine reads
+// it: a value that is not a number (a misbehaving host can automate one) reads as
+// the parameter's default. An identifier outside the layout reads as 0.
+float readParameter (const juce::AudioProcessorValueTreeState& apvts, const juce::String& parameterId);
+
+// The default of a parameter in its own units; 0 for an identifier outside the layout.
+float getParameterDefault (const juce::String& parameterId);
+
+// Default values of the parameters, in their own units, as the engine names them.
 namespace parameterDefaults
 {
-inline constexpr float type = 1.0f;
-inline constexpr float predelay = 12.0f;
-inline constexpr float decay = 2.2f;
-inline constexpr float size = 60.0f;
-inline constexpr float early = 35.0f;
-inline constexpr float lowCut = 120.0f;
-inline constexpr float highCut = 9000.0f;
-inline constexpr float mod = 30.0f;
-inline constexpr float width = 100.0f;
-inline constexpr float mix = 30.0f;
+inline constexpr float type = params::type.defaultValue;
+inline constexpr float predelay = params::predelay.defaultValue;
+inline constexpr float decay = params::decay.defaultValue;
+inline constexpr float size = params::size.defaultValue;
+inline constexpr float early = params::early.defaultValue;
+inline constexpr float lowCut = params::lowCut.defaultValue;
+inline constexpr float highCut = params::highCut.defaultValue;
+inline constexpr float mod = params::mod.defaultValue;
+inline constexpr float width = params::width.defaultValue;
+inline constexpr float mix = params::mix.defaultValue;
 } // namespace parameterDefaults

@@ -2,47 +2,14 @@
 
 #include <cmath>
 
-#include "editor/VerbEditor.h"
 #include "processor/DataFolder.h"
 #include "processor/Parameters.h"
+#include "processor/StateBlock.h"
+#include "processor/XmlIntake.h"
 
 namespace
 {
 const juce::Identifier stateType ("TORVA");
-
-// A damaged project file can carry a parameter value that is not a number; the
-// framework limits every other value to its range, but a NaN would pass through to
-// the engine. Such a value is dropped, so the parameter takes its default. The
-// framework binds children by their id whatever their tag, so every child is checked.
-void dropValuesThatAreNotNumbers (juce::XmlElement& root)
-{
-    for (auto* child : root.getChildIterator())
-        if (child->hasAttribute ("value") && std::isnan (child->getStringAttribute ("value").getFloatValue()))
-            child->removeAttribute ("value");
-}
-
-// A state block holds a root and its parameter children. The framework's XML parser
-// recurses once per nesting level, so a hostile block nested thousands deep would
-// exhaust the stack; such a block is refused before it is parsed.
-bool nestsDeeperThan (const void* data, int sizeInBytes, int limit)
-{
-    const auto* text = static_cast<const char*> (data);
-    int depth = 0;
-
-    for (int i = 8; i < sizeInBytes - 1; ++i)
-    {
-        if (text[i] == '<' && text[i + 1] != '/' && text[i + 1] != '?' && text[i + 1] != '!')
-        {
-            if (++depth > limit)
-                return true;
-        }
-        else if ((text[i] == '<' && text[i + 1] == '/') || (text[i] == '/' && text[i + 1] == '>'))
-        {
-            --depth;
-        }
-    }
-    return false;
-}
 } // namespace
 
 VerbProcessor::VerbProcessor()
@@ -51,16 +18,16 @@ VerbProcessor::VerbProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, stateType, createParameterLayout())
 {
-    typeValue = apvts.getRawParameterValue ("type");
-    predelayValue = apvts.getRawParameterValue ("predelay");
-    decayValue = apvts.getRawParameterValue ("decay");
-    sizeValue = apvts.getRawParameterValue ("size");
-    earlyValue = apvts.getRawParameterValue ("early");
-    lowCutValue = apvts.getRawParameterValue ("lowcut");
-    highCutValue = apvts.getRawParameterValue ("highcut");
-    modValue = apvts.getRawParameterValue ("mod");
-    widthValue = apvts.getRawParameterValue ("width");
-    mixValue = apvts.getRawParameterValue ("mix");
+    typeValue = apvts.getRawParameterValue (params::type.id);
+    predelayValue = apvts.getRawParameterValue (params::predelay.id);
+    decayValue = apvts.getRawParameterValue (params::decay.id);
+    sizeValue = apvts.getRawParameterValue (params::size.id);
+    earlyValue = apvts.getRawParameterValue (params::early.id);
+    lowCutValue = apvts.getRawParameterValue (params::lowCut.id);
+    highCutValue = apvts.getRawParameterValue (params::highCut.id);
+    modValue = apvts.getRawParameterValue (params::mod.id);
+    widthValue = apvts.getRawParameterValue (params::width.id);
+    mixValue = apvts.getRawParameterValue (params::mix.id);
 
     for (auto& sample : analysisRing)
         sample.store (0.0f);
@@ -72,29 +39,27 @@ VerbProcessor::~VerbProcessor() = default;
 
 juce::AudioProcessorValueTreeState::ParameterLayout VerbProcessor::createParameterLayout()
 {
-    using Float = juce::AudioParameterFloat;
     using Attributes = juce::AudioParameterFloatAttributes;
 
+    // The five percentages share one attribute set; the other units have one each.
     const auto percent = Attributes().withLabel ("%");
-    const juce::NormalisableRange<float> percentRange (0.0f, 100.0f);
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "type", 1 }, "Type",
-                                                              getReverbTypeNames(), (int) parameterDefaults::type,
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { params::type.id, 1 }, params::type.name,
+                                                              getReverbTypeNames(), (int) params::type.defaultValue,
                                                               juce::AudioParameterChoiceAttributes()));
-    layout.add (std::make_unique<Float> (juce::ParameterID { "predelay", 1 }, "Pre-Delay",
-                                         makeCentredRange (0.0f, 250.0f, 40.0f), parameterDefaults::predelay, Attributes().withLabel ("ms")));
-    layout.add (std::make_unique<Float> (juce::ParameterID { "decay", 1 }, "Decay",
-                                         makeCentredRange (0.2f, 20.0f, 2.5f), parameterDefaults::decay, Attributes().withLabel ("s")));
-    layout.add (std::make_unique<Float> (juce::ParameterID { "size", 1 }, "Size", percentRange, parameterDefaults::size, percent));
-    layout.add (std::make_unique<Float> (juce::ParameterID { "early", 1 }, "Early", percentRange, parameterDefaults::early, percent));
-    layout.add (std::make_unique<Float> (juce::ParameterID { "lowcut", 1 }, "Low Cut",
-                                         makeCentredRange (20.0f, 1000.0f, 150.0f), parameterDefaults::lowCut, Attributes().withLabel ("Hz")));
-    layout.add (std::make_unique<Float> (juce::ParameterID { "highcut", 1 }, "High Cut",
-                                         makeCentredRange (1000.0f, 20000.0f, 6000.0f), parameterDefaults::highCut, Attributes().withLabel ("Hz")));
-    layout.add (std::make_unique<Float> (juce::ParameterID { "mod", 1 }, "Mod", percentRange, parameterDefaults::mod, percent));
-    layout.add (std::make_unique<Float> (juce::ParameterID { "width", 1 }, "Width", percentRange, parameterDefaults::width, percent));
-    layout.add (std::make_unique<Float> (juce::ParameterID { "mix", 1 }, "Mix", percentRange, parameterDefaults::mix, percent));
+
+    for (const auto* spec : params::all)
+    {
+        if (spec == &params::type)
+            continue;
+
+        const auto range = spec->centre > 0.0f ? makeCentredRange (spec->start, spec->end, spec->centre)
+                                               : juce::NormalisableRange<float> (spec->start, spec->end);
+        const auto attributes = juce::String (spec->unit) == "%" ? percent : Attributes().withLabel (spec->unit);
+        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { spec->id, 1 }, spec->name,
+                                                                 range, spec->defaultValue, attributes));
+    }
     return layout;
 }
 
@@ -110,11 +75,6 @@ void VerbProcessor::setCurrentProgram (int) {}
 const juce::String VerbProcessor::getProgramName (int) { return {}; }
 void VerbProcessor::changeProgramName (int, const juce::String&) {}
 
-juce::AudioProcessorEditor* VerbProcessor::createEditor()
-{
-    return new VerbEditor (*this);
-}
-
 void VerbProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     const auto state = apvts.copyState();
@@ -125,16 +85,33 @@ void VerbProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VerbProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (nestsDeeperThan (data, sizeInBytes, 16))
-        return;
-
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = stateblock::read (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
         return;
 
-    dropValuesThatAreNotNumbers (*xml);
+    stateblock::dropValuesThatAreNotNumbers (*xml);
+    stateblock::keepLastChildPerId (*xml);
     apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    writePlayingValuesIntoTree();
+}
+
+void VerbProcessor::writePlayingValuesIntoTree()
+{
+    // The tree keeps the texts of the block it came from. Where a parameter limited a
+    // value to its range, or took its default, the child takes the value that plays,
+    // so the next save describes exactly what was heard.
+    for (auto* parameter : getParameters())
+    {
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+        {
+            auto child = apvts.state.getChildWithProperty ("id", ranged->paramID);
+            const float playing = apvts.getRawParameterValue (ranged->paramID)->load();
+
+            if (child.isValid() && ! (child.hasProperty ("value") && juce::exactlyEqual ((float) child.getProperty ("value"), playing)))
+                child.setProperty ("value", playing, nullptr);
+        }
+    }
 }
 
 bool VerbProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -175,8 +152,7 @@ void VerbProcessor::saveSettings()
 
 void VerbProcessor::loadSettings()
 {
-    juce::XmlDocument document (getSettingsFile());
-    const auto settings = document.getDocumentElement();
+    const auto settings = xmlintake::parseFile (getSettingsFile());
 
     if (settings == nullptr)
         return;

@@ -62,6 +62,16 @@ private:
     friend struct VerbProcessorProbe;
 
     void loadSettings();
+    void writePlayingValuesIntoTree();
+
+    // Recovery of the engine after input so large that its state overflowed: the
+    // state goes back to silence in place, and what the block wrote to the output
+    // and the analysis ring that is not finite becomes 0.
+    bool gateStateIsFinite() const noexcept;
+    void resetGate() noexcept;
+    void clearEngineState() noexcept;
+    void zeroNonFiniteRingEntries (int first, int count) noexcept;
+    void recoverFromOverflow (float* const* output, int numChannels, int numSamples, int firstRingIndex) noexcept;
 
     double sampleRate = 48000.0;
     std::array<DelayLine, 2> predelayLines;

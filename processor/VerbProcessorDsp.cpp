@@ -33,6 +33,12 @@ constexpr std::array<float, 6> passThroughBiquad { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f,
     return lowPass.processSample (highPass.processSample (x));
 }
 
+// True when some lane is not a number.
+bool anyNaN (__m128 x) noexcept
+{
+    return _mm_movemask_ps (_mm_cmpunord_ps (x, x)) != 0;
+}
+
 // mask ? x : y, lane by lane.
 __m128 select (__m128 mask, __m128 x, __m128 y) noexcept
 {
@@ -45,7 +51,102 @@ void prepareBiquad (juce::dsp::IIR::Filter<float>& filter)
         *filter.coefficients = passThroughBiquad;
     filter.reset();
 }
+
+// True when a sample is infinite or not a number, i.e. its exponent bits are all
+// ones; four samples at a time, since clean audio pays for this scan every block.
+bool containsNonFinite (const float* data, int numSamples) noexcept
+{
+    const __m128i exponent = _mm_set1_epi32 (0x7f800000);
+    __m128i found = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        const __m128i bits = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (data + i));
+        found = _mm_or_si128 (found, _mm_cmpeq_epi32 (_mm_and_si128 (bits, exponent), exponent));
+    }
+
+    bool any = _mm_movemask_epi8 (found) != 0;
+    for (; i < numSamples; ++i)
+        any = any || ! std::isfinite (data[i]);
+    return any;
+}
+
+void zeroNonFinite (float* data, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        if (! std::isfinite (data[i]))
+            data[i] = 0.0f;
+}
+
+// A non-finite input sample counts as silence everywhere: it becomes 0 before the
+// dry path, the meter or the engine reads it. A buffer flagged clear holds zeros.
+void replaceNonFiniteInput (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
+    if (buffer.hasBeenCleared())
+        return;
+
+    const int numSamples = buffer.getNumSamples();
+    for (int ch = 0; ch < numChannels; ++ch)
+        if (containsNonFinite (buffer.getReadPointer (ch), numSamples))
+            zeroNonFinite (buffer.getWritePointer (ch), numSamples);
+}
 } // namespace
+
+bool VerbProcessor::gateStateIsFinite() const noexcept
+{
+    return std::isfinite (gateEnvelope) && std::isfinite (gateGain);
+}
+
+void VerbProcessor::resetGate() noexcept
+{
+    gateEnvelope = 0.0f;
+    gateGain = 1.0f;
+    gateHold = 0;
+}
+
+// Every piece of audio history back to silence, in place: the lines keep their
+// lengths and write positions, the filters their coefficients and state storage.
+void VerbProcessor::clearEngineState() noexcept
+{
+    for (auto& line : predelayLines)
+        line.clear();
+    for (auto& line : earlyLines)
+        line.clear();
+    for (auto& channel : diffusers)
+        for (auto& stage : channel)
+            stage.line.clear();
+    for (auto& line : fdnLines)
+        line.clear();
+    dampState.fill (0.0f);
+
+    for (size_t c = 0; c < 2; ++c)
+    {
+        lowCutFilters[c].reset();
+        highCutFilters[c].reset();
+    }
+
+    resetGate();
+}
+
+void VerbProcessor::zeroNonFiniteRingEntries (int first, int count) noexcept
+{
+    for (int k = 0; k < std::min (count, analysisRingSize); ++k)
+    {
+        auto& entry = analysisRing[(size_t) ((first + k) & (analysisRingSize - 1))];
+        if (! std::isfinite (entry.load (std::memory_order_relaxed)))
+            entry.store (0.0f, std::memory_order_relaxed);
+    }
+}
+
+// After a block whose engine state overflowed: the state starts again from silence,
+// and the block's output and ring entries that are not finite become 0.
+void VerbProcessor::recoverFromOverflow (float* const* output, int numChannels, int numSamples, int firstRingIndex) noexcept
+{
+    clearEngineState();
+    for (int ch = 0; ch < numChannels; ++ch)
+        zeroNonFinite (output[ch], numSamples);
+    zeroNonFiniteRingEntries (firstRingIndex, numSamples);
+}
 
 void VerbProcessor::prepareToPlay (double newSampleRate, int)
 {
@@ -87,9 +188,7 @@ void VerbProcessor::prepareToPlay (double newSampleRate, int)
 
     lastHighCut = -1.0f;
     lastLowCut = -1.0f;
-    gateEnvelope = 0.0f;
-    gateGain = 1.0f;
-    gateHold = 0;
+    resetGate();
 
     const float fsf = (float) fs;
     mixSmoothed.reset (fs, 0.03);
@@ -112,6 +211,8 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     for (int ch = n; ch < numChannels; ++ch)
         buffer.clear (ch, 0, numSamples);
+
+    replaceNonFiniteInput (buffer, n);
 
     const int rightIn = std::min (1, n - 1);
     inputPeak[0].store (buffer.getMagnitude (0, 0, numSamples));
@@ -167,7 +268,8 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     const float attack = std::exp (-1.0f / (fsf * 0.002f));
     const float release = std::exp (-1.0f / (fsf * 0.08f));
     const int holdSamples = (int) (std::min (rt * 0.25f, 0.6f) * fsf);
-    int idx = analysisWriteIndex.load();
+    const int firstRingIndex = analysisWriteIndex.load();
+    int idx = firstRingIndex;
     const float erScale = sizeFactor * 0.4f + 0.6f;
 
     // Early tap delays per channel, limited to the line. Odd taps subtract: a product
@@ -215,6 +317,11 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     }
     const __m128 diffuserDelay[2] = { _mm_setr_ps (diffusers[0][0].delay, diffusers[0][1].delay, diffusers[0][2].delay, diffusers[0][3].delay),
                                       _mm_setr_ps (diffusers[1][0].delay, diffusers[1][1].delay, diffusers[1][2].delay, diffusers[1][3].delay) };
+    // Sum of x - x over every value written into the network (0 for finite x, NaN
+    // otherwise): a non-finite value anywhere upstream (pre-delay, early taps, a
+    // diffuser stage) reaches these writes in the same sample.
+    __m128 networkCheck = _mm_setzero_ps();
+
     const __m128 depthV = _mm_set1_ps (depth);
     const __m128 eightV = _mm_set1_ps (8.0f);
     const __m128 zeroV = _mm_setzero_ps();
@@ -222,6 +329,10 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     // The mix gains only change while the mix smoother ramps.
     float lastMix = std::numeric_limits<float>::quiet_NaN();
     float dryGain = 0.0f, wetGain = 0.0f;
+
+    // Sum of x - x over the block's wet and output samples: NaN once one of them is
+    // not finite.
+    float outputCheck = 0.0f;
 
     float* out[2] = { buffer.getWritePointer (0), buffer.getWritePointer (rightIn) };
     const float* in[2] = { out[0], out[1] };
@@ -341,8 +452,10 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
             // Line j takes q[j & 1] * 0.5 + (o[j] - householder).
             const __m128 householder = _mm_set1_ps (sum * 0.25f);
             const __m128 input = _mm_mul_ps (_mm_setr_ps (q[0], q[1], q[0], q[1]), _mm_set1_ps (0.5f));
-            network.write ({ _mm_add_ps (input, _mm_sub_ps (oV[0], householder)),
-                             _mm_add_ps (input, _mm_sub_ps (oV[1], householder)) });
+            const __m128 written[2] = { _mm_add_ps (input, _mm_sub_ps (oV[0], householder)),
+                                        _mm_add_ps (input, _mm_sub_ps (oV[1], householder)) };
+            networkCheck = _mm_add_ps (networkCheck, _mm_add_ps (_mm_sub_ps (written[0], written[0]), _mm_sub_ps (written[1], written[1])));
+            network.write (written);
 
             float lateL = (o[0] - o[2] + o[4] - o[6]) * 0.5f;
             float lateR = (o[1] - o[3] + o[5] - o[7]) * 0.5f;
@@ -408,11 +521,13 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
             if (n == 1)
             {
                 out[0][i] = dryGain * in[0][i] + monoWet * wetGain;
+                outputCheck += (monoWet - monoWet) + (out[0][i] - out[0][i]);
             }
             else
             {
                 out[0][i] = dryGain * in[0][i] + wetGain * yL;
                 out[1][i] = dryGain * in[1][i] + wetGain * yR;
+                outputCheck += (monoWet - monoWet) + (out[0][i] - out[0][i]) + (out[1][i] - out[1][i]);
             }
 
             analysisRing[(size_t) idx].store (monoWet, std::memory_order_relaxed);
@@ -424,6 +539,11 @@ void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         _mm_storeu_ps (dampState.data() + 4 * h, dampV[h]);
     network.finish();
     diffuserBank.finish();
+
+    // Input near the largest float can overflow the engine; the state is then cleared
+    // so the next block is clean, and nothing non-finite of this block leaves it.
+    if (anyNaN (networkCheck) || std::isnan (outputCheck) || ! gateStateIsFinite())
+        recoverFromOverflow (out, n, numSamples, firstRingIndex);
 
     analysisWriteIndex.store (idx);
     outputPeak[0].store (buffer.getMagnitude (0, 0, numSamples));

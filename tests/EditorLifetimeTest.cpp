@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <thread>
 
 #include "support/EditorTestSupport.h"
@@ -85,4 +86,42 @@ TEST (EditorLifetime, OpenedAndClosedManyTimesWhileAudioRuns)
     }
 
     editortest::pumpMessages (50);
+}
+
+// The editor takes its two looks off the knobs and off itself before any of its
+// parts is destroyed; only a debug build of the framework would notice a look that
+// dies while still in use. Each knob and the logo button (which draws with the
+// editor's look) tell, as they are destroyed, which look they still have.
+TEST (EditorLifetime, LooksAreTakenOffBeforeThePartsAreDestroyed)
+{
+    VerbProcessor processor;
+    processor.uiScale = 1.0f;
+    auto editor = std::make_unique<VerbEditor> (processor);
+    const std::map<const juce::LookAndFeel*, std::string> editorLooks { { &VerbEditorProbe::knobLook (*editor), "knob look" },
+                                                                        { &VerbEditorProbe::panelLook (*editor), "panel look" } };
+
+    struct LookAtDeletion : juce::ComponentListener
+    {
+        void componentBeingDeleted (juce::Component& component) override
+        {
+            looks.push_back (&component.getLookAndFeel());
+        }
+
+        std::vector<const juce::LookAndFeel*> looks;
+    } watcher;
+
+    for (auto& knob : VerbEditorProbe::knobs (*editor))
+        knob.slider.addComponentListener (&watcher);
+    VerbEditorProbe::logoButton (*editor).addComponentListener (&watcher);
+
+    editor.reset();
+
+    ASSERT_EQ (watcher.looks.size(), (size_t) VerbEditor::numKnobs + 1);
+    for (size_t i = 0; i < watcher.looks.size(); ++i)
+    {
+        const auto found = editorLooks.find (watcher.looks[i]);
+        EXPECT_TRUE (found == editorLooks.end())
+            << (i < VerbEditor::numKnobs ? "knob " + std::to_string (i) : "the logo button") << " still has the "
+            << found->second;
+    }
 }

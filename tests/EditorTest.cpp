@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "support/EditorTestSupport.h"
 #include "uikit/Theme.h"
@@ -192,6 +193,51 @@ TEST_F (EditorTest, TypeSegmentClickSendsOneGestureAndFollowsAutomation)
         EXPECT_EQ (selector.isSelected (i), i == 5) << i;
 }
 
+// Each knob is a 270-degree rotary control without a text box, bound to its own
+// parameter in both directions: turning it moves that parameter and no other, and
+// the host moving the parameter turns it.
+TEST_F (EditorTest, KnobsAreRotaryAndBoundToTheirOwnParameters)
+{
+    const char* const ids[] = { "predelay", "size", "early", "decay", "mix", "lowcut", "highcut", "mod", "width" };
+    auto& knobs = Probe::knobs (*editor);
+    ASSERT_EQ (knobs.size(), std::size (ids));
+
+    const auto rawValues = [this]
+    {
+        std::map<juce::String, float> values;
+        for (auto* parameter : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                values[ranged->getParameterID()] = raw (ranged->getParameterID().toRawUTF8());
+        return values;
+    };
+
+    for (size_t i = 0; i < knobs.size(); ++i)
+    {
+        SCOPED_TRACE (ids[i]);
+        auto& slider = knobs[i].slider;
+        EXPECT_EQ (slider.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+        EXPECT_EQ (slider.getTextBoxPosition(), juce::Slider::NoTextBox);
+        const auto rotary = slider.getRotaryParameters();
+        EXPECT_EQ (rotary.startAngleRadians, juce::MathConstants<float>::pi * 1.25f);
+        EXPECT_EQ (rotary.endAngleRadians, juce::MathConstants<float>::pi * 2.75f);
+        EXPECT_TRUE (rotary.stopAtEnd);
+
+        auto* parameter = processor.apvts.getParameter (ids[i]);
+        const auto tolerance = 1.0e-4f * parameter->getNormalisableRange().getRange().getLength();
+
+        const auto before = rawValues();
+        slider.setValue (slider.proportionOfLengthToValue (0.8), juce::sendNotificationSync);
+        auto after = rawValues();
+        EXPECT_NE (after[ids[i]], before.at (ids[i]));
+        EXPECT_NEAR (after[ids[i]], (float) slider.getValue(), tolerance);
+        after[ids[i]] = before.at (ids[i]);
+        EXPECT_EQ (after, before) << "another parameter moved";
+
+        parameter->setValueNotifyingHost (0.3f);
+        EXPECT_NEAR ((float) slider.getValue(), raw (ids[i]), tolerance);
+    }
+}
+
 TEST_F (EditorTest, DoubleClickAndAltClickRestoreAKnobsDefault)
 {
     for (auto& knob : Probe::knobs (*editor))
@@ -318,6 +364,63 @@ TEST_F (EditorTest, LogoPressOpensTheMenuInsideTheEditor)
     EXPECT_TRUE (editortest::pumpMessagesUntil ([&] { return editor->getNumChildComponents() == childrenBefore; }));
     EXPECT_EQ (panelsVisible(), (std::vector<bool> { false, false }));
     EXPECT_TRUE (host.events.empty());
+}
+
+// The menu as it is shown: its rows in order, read through their accessibility
+// handlers (a separator reads "-"), and what choosing each item does, chosen the
+// way a click or a screen reader chooses it.
+TEST_F (EditorTest, LogoMenuRowsCarryOutTheirCommands)
+{
+    putOnDesktop();
+
+    const auto openMenuRows = [this]
+    {
+        const auto childrenBefore = editor->getNumChildComponents();
+        editor->showMainMenu();
+        EXPECT_EQ (editor->getNumChildComponents(), childrenBefore + 1);
+        return editor->getChildComponent (childrenBefore)->getChildren();
+    };
+
+    const auto describe = [] (juce::Component* row) -> juce::String
+    {
+        auto* handler = row->getAccessibilityHandler();
+        if (handler == nullptr)
+            return "no handler";
+        if (handler->getRole() != juce::AccessibilityRole::menuItem)
+            return handler->getTitle().isEmpty() ? "-" : handler->getTitle() + " (disabled)";
+        return handler->getTitle() + (handler->getCurrentState().isChecked() ? " (ticked)" : "");
+    };
+
+    std::vector<juce::String> rows;
+    for (auto* row : openMenuRows())
+        rows.push_back (describe (row));
+    EXPECT_EQ (rows, (std::vector<juce::String> { "Settings...", "-", "Reset all parameters", "-", "About T-ORVA..." }));
+    juce::PopupMenu::dismissAllActiveMenus();
+    editortest::pumpMessages (50);
+
+    const struct { const char* item; bool settingsShown; bool aboutShown; size_t hostEvents; } choices[] = {
+        { "Settings...", true, false, 0 },
+        { "Reset all parameters", false, false, 30 }, // begin, set and end for each of the ten
+        { "About T-ORVA...", false, true, 0 },
+    };
+
+    for (const auto& choice : choices)
+    {
+        SCOPED_TRACE (choice.item);
+        editor->hideAllPanels();
+        HostRecorder host (processor);
+
+        juce::AccessibilityHandler* item = nullptr;
+        for (auto* row : openMenuRows())
+            if (auto* handler = row->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == choice.item)
+                item = handler;
+        ASSERT_NE (item, nullptr);
+
+        EXPECT_TRUE (item->getActions().invoke (juce::AccessibilityActionType::press));
+        editortest::pumpMessages (50);
+        EXPECT_EQ (panelsVisible(), (std::vector<bool> { choice.settingsShown, choice.aboutShown }));
+        EXPECT_EQ (host.events.size(), choice.hostEvents);
+    }
 }
 
 TEST_F (EditorTest, LogoHoverTurnsTheCaretRed)

@@ -4,6 +4,8 @@
 #include "uikit/ResampledImage.h"
 #include "uikit/Theme.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <cmath>
 
 namespace
@@ -155,7 +157,7 @@ void drawMeter (juce::Graphics& g, juce::Rectangle<float> r, const juce::String&
     {
         // The scale spans -48..0 dB; anything at or below 1e-5 (and NaN) lights nothing.
         const float level = juce::jmax (1.0e-5f, levels[channel]);
-        const float dB = juce::jmax (-100.0f, 20.0f * std::log10 (level));
+        const float dB = juce::Decibels::gainToDecibels (level, -100.0f);
         const float fraction = juce::jlimit (0.0f, 1.0f, (dB + 48.0f) / 48.0f);
         const int lit = juce::roundToInt (fraction * (float) segments);
 

@@ -4,9 +4,14 @@
 
 #include "HostedPluginFixture.h"
 #include "StateBlocks.h"
+#include "support/BoundedRun.h"
 
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
 #include <optional>
+#include <string>
 
 namespace
 {
@@ -153,6 +158,41 @@ TEST_F (HostedPluginTest, TurnsStereoNoiseIntoFiniteReverberantOutput)
     EXPECT_GT (run.peak, 0.05f);
     EXPECT_GT (silence.getMagnitude (0, 0, 512), 1e-3f);
     EXPECT_GT (silence.getMagnitude (1, 0, 512), 1e-3f);
+}
+
+// One bad sample from the plug-in before it in the chain, or one block that
+// overflows, must not silence or blow up the bus for the rest of the session.
+TEST_F (HostedPluginTest, NonFiniteOrOverflowingInputNeverPoisonsTheOutput)
+{
+    auto& plugin = shared();
+    setToDefaults (plugin);
+    juce::MidiBuffer midi;
+    juce::Random random (31);
+
+    const std::pair<const char*, std::function<void (juce::AudioBuffer<float>&)>> spoilers[] = {
+        { "one NaN", [] (auto& b) { b.setSample (0, 100, std::numeric_limits<float>::quiet_NaN()); } },
+        { "one +Inf", [] (auto& b) { b.setSample (1, 7, std::numeric_limits<float>::infinity()); } },
+        { "one -Inf", [] (auto& b) { b.setSample (0, 0, -std::numeric_limits<float>::infinity()); } },
+        { "a block of 3e38", [] (auto& b) { for (int ch = 0; ch < 2; ++ch) juce::FloatVectorOperations::fill (b.getWritePointer (ch), 3.0e38f, 512); } },
+    };
+
+    for (const auto& [what, spoil] : spoilers)
+    {
+        SCOPED_TRACE (what);
+        plugin.prepareToPlay (48000.0, 512);
+        processNoise (plugin, 512, 4, random);
+
+        juce::AudioBuffer<float> bad (2, 512);
+        bad.clear();
+        spoil (bad);
+        plugin.processBlock (bad, midi);
+
+        // Noise again: every sample finite and the reverb still sounding.
+        const auto after = processNoise (plugin, 512, 8, random);
+        EXPECT_TRUE (after.allFinite);
+        EXPECT_TRUE (after.differsFromInput);
+        plugin.releaseResources();
+    }
 }
 
 // What a plug-in validator plays: every common rate and block size, with the
@@ -424,4 +464,94 @@ TEST_F (HostedPluginStateTest, BlocksThatTheFrameworkWouldTakeInHarmfullyAreRefu
           Expect::value, "predelay", defaultOf ("predelay") },
         { "elements nested 100000 deep", wrapXmlText (deep.toString()), Expect::unchanged },
     });
+}
+
+// Reproducers of blocks from the field that froze, crashed or overran the
+// framework's parser inside a host, each loaded on a small stack within a time limit,
+// and blocks whose repeated attributes or children once saved other values than the
+// ones that played.
+TEST_F (HostedPluginStateTest, BlocksThatBrokeTheParserAreRefusedAndOddOnesSaveWhatPlays)
+{
+    using namespace stateblocks;
+    const auto repeat = [] (const juce::String& s, int times)
+    {
+        juce::String out;
+        for (int i = 0; i < times; ++i)
+            out << s;
+        return out;
+    };
+    const auto rawBlock = [] (const char* bytes)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt ((int) 0x21324356);
+        out.writeInt ((int) std::strlen (bytes));
+        out.write (bytes, std::strlen (bytes));
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    };
+
+    const std::pair<const char*, juce::MemoryBlock> refused[] = {
+        { "a processing instruction before text", wrapXmlText ("<TORVA><?\?>b") },
+        { "\"/>\" hidden in attribute values", wrapXmlText ("<TORVA>" + repeat ("<a v=\"/>\">", 5000)) },
+        { "\"/>\" hidden in text", wrapXmlText ("<TORVA>" + repeat ("/>", 5000) + repeat ("<a>", 5000)) },
+        { "byte 0xFF", rawBlock ("<TORVA>\xff") },
+        { "a run of 0xE5", rawBlock ("<TORVA>\xe5\xe5\xe5\xe5\xe5\xe5\xe5") },
+    };
+
+    auto& plugin = shared();
+    const auto prior = wrapXmlText (parameterTreeText (defaultsWith ({ { "decay", "9" }, { "size", "20" } })));
+    for (const auto& [what, block] : refused)
+    {
+        SCOPED_TRACE (what);
+        loadComponentState (plugin, prior);
+        const auto before = normalisedValues (plugin);
+        ASSERT_TRUE (BoundedRun::finishes ([&plugin, &block = block] { loadComponentState (plugin, block); }))
+            << "the plug-in did not return from the restore";
+        EXPECT_EQ (normalisedValues (plugin), before);
+    }
+
+    const std::pair<const char*, juce::String> odd[] = {
+        { "a huge exponent", parameterTreeText (defaultsWith ({ { "decay", "1e9999999999" } })) },
+        { "an attribute twice", "<TORVA><PARAM id=\"size\" value=\"5\" value=\"500\"/></TORVA>" },
+        { "a parameter twice", "<TORVA><PARAM id=\"size\" value=\"5\"/><PARAM id=\"size\" value=\"50\"/></TORVA>" },
+    };
+    for (const auto& [what, text] : odd)
+    {
+        SCOPED_TRACE (what);
+        ASSERT_TRUE (BoundedRun::finishes ([&plugin, &text = text] { loadComponentState (plugin, wrapXmlText (text)); }));
+        const auto playing = normalisedValues (plugin);
+
+        const auto fresh = createInstance();
+        ASSERT_NE (fresh, nullptr);
+        loadState (*fresh, stateOf (plugin));
+        const auto reloaded = normalisedValues (*fresh);
+        for (int i = 0; i < numPluginParameters; ++i)
+            EXPECT_NEAR (reloaded[(size_t) i], playing[(size_t) i], 1e-6f) << parameterTable[i].id;
+    }
+}
+
+// The settings file is read whenever an instance is made: a damaged one must not
+// freeze or crash a host that scans or loads the plug-in.
+TEST_F (HostedPluginTest, DamagedSettingsFilesNeverBreakANewInstance)
+{
+    const auto settingsFile = juce::File (juce::SystemStats::getEnvironmentVariable ("TORVA_DATA_DIR", {})).getChildFile ("settings.xml");
+    ASSERT_TRUE (settingsFile.getParentDirectory().isDirectory()) << "the tests run with TORVA_DATA_DIR set";
+
+    const std::pair<const char*, std::string> damaged[] = {
+        { "a processing instruction before text", "<S><?\?>b" },
+        { "\"/>\" hidden in attribute values", "<S>" + [] { std::string s; for (int i = 0; i < 5000; ++i) s += "<a v=\"/>\">"; return s; }() },
+        { "byte 0xFF", "<S uiScale=\"1.5\">\xff</S>" },
+        { "a huge exponent", "<S uiScale=\"1e9999999999\"/>" },
+    };
+
+    for (const auto& [what, bytes] : damaged)
+    {
+        SCOPED_TRACE (what);
+        settingsFile.replaceWithData (bytes.data(), bytes.size());
+        std::unique_ptr<juce::AudioPluginInstance> instance;
+        ASSERT_TRUE (BoundedRun::finishes ([&instance] { instance = createInstance(); })) << "the instance was never made";
+        EXPECT_NE (instance, nullptr);
+    }
+
+    settingsFile.deleteFile();
 }

@@ -1,6 +1,11 @@
 #include "support/BoundedRun.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
+
+namespace juce::detail
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
 
 namespace
 {
@@ -26,7 +31,19 @@ bool BoundedRun::finishes (std::function<void()> work, int timeoutMs, size_t sta
     auto thread = std::make_unique<WorkThread> (std::move (work), stackBytes);
     thread->startThread();
 
-    if (thread->done.wait (timeoutMs))
+    // Called on the message thread, the wait keeps dispatching messages, so work that
+    // needs the message thread for a moment (a hosted plug-in takes its lock) goes on.
+    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    bool finished = false;
+    while (! finished && juce::Time::getMillisecondCounter() < deadline)
+    {
+        finished = thread->done.wait (onMessageThread ? 1 : timeoutMs);
+        if (onMessageThread)
+            juce::detail::dispatchNextMessageOnSystemQueue (true);
+    }
+
+    if (finished)
     {
         thread->stopThread (-1);
         return true;

@@ -10,7 +10,8 @@ struct BoundedRun
 {
     static constexpr size_t smallStackBytes = 512 * 1024;
 
-    // True when the work finished within the limit. A run that did not finish leaves
+    // True when the work finished within the limit. On the message thread, messages
+    // are dispatched while it waits. A run that did not finish leaves
     // its thread behind (it cannot be stopped safely); the test has failed anyway.
     static bool finishes (std::function<void()> work, int timeoutMs = 10000, size_t stackBytes = smallStackBytes);
 };

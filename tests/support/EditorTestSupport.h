@@ -19,6 +19,8 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 struct VerbEditorProbe
 {
+    static suite::Look& knobLook (VerbEditor& e) { return e.knobLook; }
+    static zelui::PanelLook& panelLook (VerbEditor& e) { return e.panelLook; }
     static juce::TooltipWindow& tooltipWindow (VerbEditor& e) { return e.tooltipWindow; }
     static VerbEditor::LogoButton& logoButton (VerbEditor& e) { return e.logoButton; }
     static zelui::SettingsPanel& settingsPanel (VerbEditor& e) { return e.settingsPanel; }

@@ -13,6 +13,7 @@ struct VerbProcessorProbe
     const Allpass& diffuser (int c, int k) const { return p.diffusers[(size_t) c][(size_t) k]; }
     const DelayLine& fdnLine (int j) const { return p.fdnLines[(size_t) j]; }
     float lfoPhase (int j) const { return p.lfoPhase[(size_t) j]; }
+    float dampState (int j) const { return p.dampState[(size_t) j]; }
     float lastLowCut() const { return p.lastLowCut; }
     float lastHighCut() const { return p.lastHighCut; }
     float gateEnvelope() const { return p.gateEnvelope; }
