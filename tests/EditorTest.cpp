@@ -373,6 +373,7 @@ TEST_F (EditorTest, LogoMenuRowsCarryOutTheirCommands)
 {
     putOnDesktop();
 
+    const auto childrenWithoutMenu = editor->getNumChildComponents();
     const auto openMenuRows = [this]
     {
         const auto childrenBefore = editor->getNumChildComponents();
@@ -396,7 +397,7 @@ TEST_F (EditorTest, LogoMenuRowsCarryOutTheirCommands)
         rows.push_back (describe (row));
     EXPECT_EQ (rows, (std::vector<juce::String> { "Settings...", "-", "Reset all parameters", "-", "About T-ORVA..." }));
     juce::PopupMenu::dismissAllActiveMenus();
-    editortest::pumpMessages (50);
+    EXPECT_TRUE (editortest::pumpMessagesUntil ([&] { return editor->getNumChildComponents() == childrenWithoutMenu; }));
 
     const struct { const char* item; bool settingsShown; bool aboutShown; size_t hostEvents; } choices[] = {
         { "Settings...", true, false, 0 },
@@ -417,8 +418,9 @@ TEST_F (EditorTest, LogoMenuRowsCarryOutTheirCommands)
         ASSERT_NE (item, nullptr);
 
         EXPECT_TRUE (item->getActions().invoke (juce::AccessibilityActionType::press));
-        editortest::pumpMessages (50);
-        EXPECT_EQ (panelsVisible(), (std::vector<bool> { choice.settingsShown, choice.aboutShown }));
+        const std::vector<bool> expectedPanels { choice.settingsShown, choice.aboutShown };
+        editortest::pumpMessagesUntil ([&] { return panelsVisible() == expectedPanels && host.events.size() >= choice.hostEvents; });
+        EXPECT_EQ (panelsVisible(), expectedPanels);
         EXPECT_EQ (host.events.size(), choice.hostEvents);
     }
 }
