@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -148,21 +149,27 @@ TEST_F (EditorTest, TooltipsShowAfterTheirDelayOnlyWhenEnabled)
                                              juce::Time::currentTimeMillis());
     };
 
-    const auto tipShownAfterRest = [&]
+    // The pointer rests on the background, then on the knob until the tip shows or
+    // the time is up; returns how long it rested on the knob.
+    const auto restOnKnob = [&] (int limitMs)
     {
         tooltip.hideTip();
         movePointerTo (onBackground);
         editortest::pumpMessages (700);
         movePointerTo (onKnob);
-        editortest::pumpMessages (1000);
-        return tooltip.isVisible();
+        const auto start = juce::Time::getMillisecondCounter();
+        editortest::pumpMessagesUntil ([&] { return tooltip.isVisible(); }, limitMs);
+        return (int) (juce::Time::getMillisecondCounter() - start);
     };
 
-    EXPECT_TRUE (tipShownAfterRest());
+    const auto delayMs = restOnKnob (20000);
+    EXPECT_TRUE (tooltip.isVisible());
 
+    // Disabled, the tip stays hidden for twice as long as it took to show.
     processor.showTooltips = false;
     Probe::settingsPanel (*editor).onSettingsChanged();
-    EXPECT_FALSE (tipShownAfterRest());
+    restOnKnob (std::max (1000, 2 * delayMs));
+    EXPECT_FALSE (tooltip.isVisible());
 }
 
 TEST_F (EditorTest, TypeSegmentClickSendsOneGestureAndFollowsAutomation)
@@ -354,8 +361,7 @@ TEST_F (EditorTest, LogoPressOpensTheMenuInsideTheEditor)
     EXPECT_TRUE (editor->getLocalBounds().contains (menuWindow->getBounds()));
 
     juce::PopupMenu::dismissAllActiveMenus();
-    editortest::pumpMessages (100);
-    EXPECT_EQ (editor->getNumChildComponents(), childrenBefore);
+    EXPECT_TRUE (editortest::pumpMessagesUntil ([&] { return editor->getNumChildComponents() == childrenBefore; }));
     EXPECT_EQ (panelsVisible(), (std::vector<bool> { false, false }));
     EXPECT_TRUE (host.events.empty());
 }
@@ -367,6 +373,7 @@ TEST_F (EditorTest, LogoMenuRowsCarryOutTheirCommands)
 {
     putOnDesktop();
 
+    const auto childrenWithoutMenu = editor->getNumChildComponents();
     const auto openMenuRows = [this]
     {
         const auto childrenBefore = editor->getNumChildComponents();
@@ -390,7 +397,7 @@ TEST_F (EditorTest, LogoMenuRowsCarryOutTheirCommands)
         rows.push_back (describe (row));
     EXPECT_EQ (rows, (std::vector<juce::String> { "Settings...", "-", "Reset all parameters", "-", "About T-ORVA..." }));
     juce::PopupMenu::dismissAllActiveMenus();
-    editortest::pumpMessages (50);
+    EXPECT_TRUE (editortest::pumpMessagesUntil ([&] { return editor->getNumChildComponents() == childrenWithoutMenu; }));
 
     const struct { const char* item; bool settingsShown; bool aboutShown; size_t hostEvents; } choices[] = {
         { "Settings...", true, false, 0 },
@@ -411,8 +418,9 @@ TEST_F (EditorTest, LogoMenuRowsCarryOutTheirCommands)
         ASSERT_NE (item, nullptr);
 
         EXPECT_TRUE (item->getActions().invoke (juce::AccessibilityActionType::press));
-        editortest::pumpMessages (50);
-        EXPECT_EQ (panelsVisible(), (std::vector<bool> { choice.settingsShown, choice.aboutShown }));
+        const std::vector<bool> expectedPanels { choice.settingsShown, choice.aboutShown };
+        editortest::pumpMessagesUntil ([&] { return panelsVisible() == expectedPanels && host.events.size() >= choice.hostEvents; });
+        EXPECT_EQ (panelsVisible(), expectedPanels);
         EXPECT_EQ (host.events.size(), choice.hostEvents);
     }
 }

@@ -68,6 +68,33 @@ juce::Image grabScreen (juce::Rectangle<int> area)
     return result;
 }
 
+// How the visualiser band looks: how many colours it shows and how many of its
+// pixels are clearly red, sampling every other pixel of each axis.
+struct BandLook
+{
+    size_t colours = 0;
+    int reddish = 0;
+};
+
+BandLook lookAtBand (const juce::Image& shot)
+{
+    BandLook look;
+    std::set<juce::uint32> colours;
+
+    for (int y = 122; y < 372; y += 2)
+    {
+        for (int x = 0; x < 960; x += 2)
+        {
+            const auto c = shot.getPixelAt (x, y);
+            colours.insert (c.getARGB());
+            look.reddish += c.getRed() > c.getGreen() + 40 ? 1 : 0;
+        }
+    }
+
+    look.colours = colours.size();
+    return look;
+}
+
 void pumpMessages (int milliseconds)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
@@ -96,35 +123,33 @@ TEST_F (HostedPluginTest, EditorOpensInAWindowAndAnimatesWithTheAudio)
     window.setVisible (true);
 
     // Bursts of noise, a block every few milliseconds, while the host's message
-    // loop runs the editor's timer.
+    // loop runs the editor's timer, until the visualiser band glows red with the
+    // audio and the window is not blank. A slow (sanitized) build takes longer to
+    // get there; the deadline only ends a run that never does.
     juce::Random random (5);
-    const auto start = juce::Time::getMillisecondCounter();
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    const int enoughReddish = 480 * 125 / 4;
+    juce::Image shot;
+    BandLook look;
 
-    while (juce::Time::getMillisecondCounter() < start + 2000)
+    for (int burst = 1;; ++burst)
     {
         processNoise (*instance, 400, 4, random);
         pumpMessages (33);
+
+        if (burst % 15 != 0)
+            continue;
+
+        shot = grabScreen (window.getScreenBounds());
+        ASSERT_TRUE (shot.isValid());
+        look = lookAtBand (shot);
+
+        if ((look.colours > 1000 && look.reddish > enoughReddish) || juce::Time::getMillisecondCounter() > deadline)
+            break;
     }
 
-    const auto shot = grabScreen (window.getScreenBounds());
-    ASSERT_TRUE (shot.isValid());
-
-    // The visualiser band glows red with the audio, and the window is not blank.
-    int reddish = 0;
-    std::set<juce::uint32> colours;
-
-    for (int y = 122; y < 372; y += 2)
-    {
-        for (int x = 0; x < 960; x += 2)
-        {
-            const auto c = shot.getPixelAt (x, y);
-            colours.insert (c.getARGB());
-            reddish += c.getRed() > c.getGreen() + 40 ? 1 : 0;
-        }
-    }
-
-    EXPECT_GT (colours.size(), 1000u);
-    EXPECT_GT (reddish, 480 * 125 / 4);
+    EXPECT_GT (look.colours, 1000u);
+    EXPECT_GT (look.reddish, enoughReddish);
 
     EXPECT_TRUE (writeTestPicture (shot, "hosted-editor.png"));
 

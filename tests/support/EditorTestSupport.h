@@ -77,6 +77,25 @@ inline void pumpMessages (int milliseconds)
             juce::Thread::sleep (1);
 }
 
+// Runs the message loop until the condition holds or the deadline has passed, and
+// tells whether it held. Tests wait this way for what timers bring about, so a slow
+// (sanitized) build only takes longer instead of failing.
+template <typename Condition>
+bool pumpMessagesUntil (Condition&& condition, int deadlineMs = 20000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) deadlineMs;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+
+        pumpMessages (5);
+    }
+
+    return true;
+}
+
 // One block of noise bursts through the processor, as the host's audio callback would.
 inline void processNoise (VerbProcessor& processor, juce::Random& random, int numSamples, float gain)
 {

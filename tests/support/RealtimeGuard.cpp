@@ -6,6 +6,14 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+ #define TORVA_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer)
+  #define TORVA_ADDRESS_SANITIZER 1
+ #endif
+#endif
+
 extern "C" void* __libc_malloc (std::size_t);
 extern "C" void* __libc_realloc (void*, std::size_t);
 extern "C" void* __libc_calloc (std::size_t, std::size_t);
@@ -19,6 +27,7 @@ thread_local std::int64_t allocationCount = 0;
 thread_local std::int64_t freeCount = 0;
 thread_local std::int64_t lockCount = 0;
 
+#if ! TORVA_ADDRESS_SANITIZER
 // Counted inside malloc itself.
 void* allocate (std::size_t size)
 {
@@ -42,6 +51,7 @@ void release (void* p) noexcept
 {
     std::free (p);
 }
+#endif
 
 using LockFunction = int (*) (pthread_mutex_t*);
 
@@ -63,6 +73,28 @@ std::int64_t RealtimeGuard::allocations() const { return allocationCount; }
 std::int64_t RealtimeGuard::frees() const { return freeCount; }
 std::int64_t RealtimeGuard::locks() const { return lockCount; }
 
+#if TORVA_ADDRESS_SANITIZER
+// AddressSanitizer owns malloc, free, new and delete: a replacement would hand it
+// blocks from another heap. Its allocator reports every block to hooks instead.
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, std::size_t),
+                                                          void (*) (const volatile void*));
+namespace
+{
+void countAllocation (const volatile void*, std::size_t)
+{
+    if (watching)
+        ++allocationCount;
+}
+
+void countFree (const volatile void* p)
+{
+    if (p != nullptr && watching)
+        ++freeCount;
+}
+
+[[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (countAllocation, countFree);
+} // namespace
+#else
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
@@ -113,6 +145,7 @@ extern "C" void free (void* p)
         ++freeCount;
     __libc_free (p);
 }
+#endif
 
 extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
 {

@@ -33,7 +33,9 @@ namespace
 
             if (openDisplay != nullptr && internAtom != nullptr)
             {
-                if (auto* display = openDisplay (nullptr))
+                display = openDisplay (nullptr);
+
+                if (display != nullptr)
                 {
                     for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
                                               "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
@@ -42,6 +44,9 @@ namespace
                 }
             }
         }
+
+        // Kept here, reachable, so that a leak checker sees the open connection as intended.
+        void* display = nullptr;
     };
 
     const WindowManagerAtoms windowManagerAtoms;
