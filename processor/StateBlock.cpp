@@ -1,5 +1,6 @@
 #include "processor/StateBlock.h"
 
+#include "processor/Parameters.h"
 #include "processor/XmlIntake.h"
 
 #include <cmath>
@@ -44,6 +45,41 @@ void keepLastChildPerId (juce::XmlElement& root)
             superseded.push_back (*it);
 
     for (auto* child : superseded)
+        root.removeChildElement (child, true);
+}
+void keepOnlyParameters (juce::XmlElement& root)
+{
+    const auto namesParameter = [] (const juce::String& id)
+    {
+        for (const auto* spec : params::all)
+            if (id == spec->id)
+                return true;
+        return false;
+    };
+
+    root.removeAllAttributes();
+
+    std::vector<juce::XmlElement*> strays;
+    for (auto* child : root.getChildIterator())
+    {
+        if (child->isTextElement() || ! namesParameter (child->getStringAttribute ("id")))
+        {
+            strays.push_back (child);
+            continue;
+        }
+
+        const auto id = child->getStringAttribute ("id");
+        const auto hasValue = child->hasAttribute ("value");
+        const auto value = child->getStringAttribute ("value");
+        child->setTagName ("PARAM");
+        child->removeAllAttributes();
+        child->deleteAllChildElements();
+        child->setAttribute ("id", id);
+        if (hasValue)
+            child->setAttribute ("value", value);
+    }
+
+    for (auto* child : strays)
         root.removeChildElement (child, true);
 }
 } // namespace stateblock

@@ -25,4 +25,11 @@ void dropValuesThatAreNotNumbers (juce::XmlElement& root);
 // The framework binds a parameter to the last child that carries its id; earlier
 // children with the same id would be saved again with values that never played.
 void keepLastChildPerId (juce::XmlElement& root);
+
+// Only what describes a parameter is kept: children whose id names one, as PARAM
+// elements with their id and value. Anything else a block brings along would be
+// saved again, and escaped on the way (a quote in a value takes six bytes), so a
+// block at the size limit could come back larger than the limit and be refused on
+// the next load.
+void keepOnlyParameters (juce::XmlElement& root);
 } // namespace stateblock

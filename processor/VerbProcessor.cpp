@@ -92,6 +92,7 @@ void VerbProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     stateblock::dropValuesThatAreNotNumbers (*xml);
     stateblock::keepLastChildPerId (*xml);
+    stateblock::keepOnlyParameters (*xml);
     apvts.replaceState (juce::ValueTree::fromXml (*xml));
     writePlayingValuesIntoTree();
 }
@@ -100,7 +101,8 @@ void VerbProcessor::writePlayingValuesIntoTree()
 {
     // The tree keeps the texts of the block it came from. Where a parameter limited a
     // value to its range, or took its default, the child takes the value that plays,
-    // so the next save describes exactly what was heard.
+    // so the next save describes exactly what was heard. A text longer than any
+    // number needs is written afresh too, so a saved block stays small.
     for (auto* parameter : getParameters())
     {
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
@@ -108,7 +110,11 @@ void VerbProcessor::writePlayingValuesIntoTree()
             auto child = apvts.state.getChildWithProperty ("id", ranged->paramID);
             const float playing = apvts.getRawParameterValue (ranged->paramID)->load();
 
-            if (child.isValid() && ! (child.hasProperty ("value") && juce::exactlyEqual ((float) child.getProperty ("value"), playing)))
+            const auto& text = child.getProperty ("value");
+            const bool describesPlaying = text.isString() ? text.toString().length() <= 32 && juce::exactlyEqual ((float) text, playing)
+                                                          : (text.isDouble() || text.isInt()) && juce::exactlyEqual ((float) text, playing);
+
+            if (child.isValid() && ! describesPlaying)
                 child.setProperty ("value", playing, nullptr);
         }
     }
