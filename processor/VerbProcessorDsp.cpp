@@ -607,16 +607,23 @@ void VerbProcessor::filterWetChunk (int count) noexcept
 // The mono wet signal into the analysis ring, from ringIndex on.
 void VerbProcessor::publishWetChunk (int count, int& ringIndex) noexcept
 {
+    int index = ringIndex;
     for (size_t k = 0; k < (size_t) count; ++k)
     {
-        analysisRing[(size_t) ringIndex].store ((wetRight[k] + wetLeft[k]) * 0.5f, std::memory_order_relaxed);
-        ringIndex = (ringIndex + 1) & (analysisRingSize - 1);
+        analysisRing[(size_t) index].store ((wetRight[k] + wetLeft[k]) * 0.5f, std::memory_order_relaxed);
+        index = (index + 1) & (analysisRingSize - 1);
     }
+    ringIndex = index;
 }
 
 // The dry input (still in the channels) and the filtered wet signal, mixed in place.
-void VerbProcessor::mixChunk (float* const* channels, int numChannels, int start, int end, OutputMix& mix) noexcept
+void VerbProcessor::mixChunk (float* const* channels, int numChannels, int start, int end, OutputMix& mixState) noexcept
 {
+    // Worked on as locals, which the output stores cannot alias, so they stay in registers.
+    OutputMix mix = mixState;
+    float* const left = channels[0];
+    float* const right = channels[1];
+
     for (int i = start; i < end; ++i)
     {
         const float yL = wetLeft[(size_t) (i - start)];
@@ -624,7 +631,6 @@ void VerbProcessor::mixChunk (float* const* channels, int numChannels, int start
         mix.setMix (mixSmoothed.getNextValue());
 
         const float monoWet = (yR + yL) * 0.5f;
-        float* left = channels[0];
         if (numChannels == 1)
         {
             left[i] = mix.dryGain * left[i] + monoWet * mix.wetGain;
@@ -632,12 +638,13 @@ void VerbProcessor::mixChunk (float* const* channels, int numChannels, int start
         }
         else
         {
-            float* right = channels[1];
             left[i] = mix.dryGain * left[i] + mix.wetGain * yL;
             right[i] = mix.dryGain * right[i] + mix.wetGain * yR;
             mix.check += (monoWet - monoWet) + (left[i] - left[i]) + (right[i] - right[i]);
         }
     }
+
+    mixState = mix;
 }
 
 // The signal path over the whole block. It runs in chunks: first the network for
