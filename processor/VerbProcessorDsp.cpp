@@ -198,7 +198,6 @@ void VerbProcessor::prepareToPlay (double newSampleRate, int)
     predelaySmoothed.setCurrentAndTargetValue (load (predelayValue, params::predelay.defaultValue) * 0.001f * fsf);
 }
 
-
 //==============================================================================
 // Everything a block needs that depends only on the parameters and the sample rate,
 // computed once per block.
