@@ -48,6 +48,9 @@ target_compile_definitions(TORVA
         JUCE_VST3_CAN_REPLACE_VST2=0
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0)
+if(TORVA_PLAIN_LANES)
+    target_compile_definitions(TORVA PUBLIC TORVA_PLAIN_LANES=1)
+endif()
 
 target_link_libraries(TORVA
     PRIVATE

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <array>
-
-#include <emmintrin.h>
+#include <cstdint>
 
 #include "processor/DelayLine.h"
+#include "processor/FloatLanes.h"
 
-// Eight delay lines run side by side through one block, four to an SSE2 vector: their
+// Eight delay lines run side by side through one block, four to a set of lanes: their
 // write indices and lengths live in registers, and only the samples themselves touch
 // the lines. Each read and write gives exactly the numbers DelayLine's own read and
 // write would. A line's write position is its write index as a float, since it counts
@@ -17,8 +17,8 @@ public:
     explicit LineBank (const std::array<DelayLine*, 8>& linesToRun) noexcept
         : lines (linesToRun)
     {
-        alignas (16) int index[8];
-        alignas (16) int size[8];
+        std::int32_t index[8];
+        std::int32_t size[8];
         for (size_t j = 0; j < 8; ++j)
         {
             index[j] = lines[j]->writeIndex;
@@ -28,59 +28,58 @@ public:
 
         for (size_t h = 0; h < 2; ++h)
         {
-            writeIndex[h] = _mm_load_si128 (reinterpret_cast<const __m128i*> (index + 4 * h));
-            length[h] = _mm_load_si128 (reinterpret_cast<const __m128i*> (size + 4 * h));
-            lengthAsFloat[h] = _mm_cvtepi32_ps (length[h]);
+            writeIndex[h] = IntLanes::load (index + 4 * h);
+            length[h] = IntLanes::load (size + 4 * h);
+            lengthAsFloat[h] = toFloat (length[h]);
         }
     }
 
     // The samples `delay` positions behind each line's write position, interpolated
     // linearly. Each delay lies in [0, length], so one wrap brings a position into range.
-    void read (const __m128 (&delay)[2], __m128 (&result)[2]) const noexcept
+    void read (const FloatLanes (&delay)[2], FloatLanes (&result)[2]) const noexcept
     {
+        const auto zero = FloatLanes::broadcast (0.0f);
         for (size_t h = 0; h < 2; ++h)
         {
-            __m128 pos = _mm_sub_ps (_mm_cvtepi32_ps (writeIndex[h]), delay[h]);
-            const __m128 negative = _mm_cmplt_ps (pos, _mm_setzero_ps());
-            pos = _mm_or_ps (_mm_and_ps (negative, _mm_add_ps (pos, lengthAsFloat[h])), _mm_andnot_ps (negative, pos));
-            const __m128i whole = _mm_cvttps_epi32 (pos);
-            const __m128 fraction = _mm_sub_ps (pos, _mm_cvtepi32_ps (whole));
+            FloatLanes pos = toFloat (writeIndex[h]) - delay[h];
+            pos = select (pos < zero, pos + lengthAsFloat[h], pos);
+            const IntLanes whole = truncateToInt (pos);
+            const FloatLanes fraction = pos - toFloat (whole);
 
-            alignas (16) int index[4];
-            _mm_store_si128 (reinterpret_cast<__m128i*> (index), whole);
+            std::int32_t index[4];
+            whole.store (index);
             const float* d0 = data[4 * h] + index[0];
             const float* d1 = data[4 * h + 1] + index[1];
             const float* d2 = data[4 * h + 2] + index[2];
             const float* d3 = data[4 * h + 3] + index[3];
-            const __m128 a = _mm_setr_ps (d0[0], d1[0], d2[0], d3[0]);
-            const __m128 b = _mm_setr_ps (d0[1], d1[1], d2[1], d3[1]);
-            result[h] = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (b, a), fraction), a);
+            const auto a = FloatLanes::of (d0[0], d1[0], d2[0], d3[0]);
+            const auto b = FloatLanes::of (d0[1], d1[1], d2[1], d3[1]);
+            result[h] = (b - a) * fraction + a;
         }
     }
 
     // One sample into each line. An index below 2 writes its guard sample too, which
     // is rare enough to be worth a branch.
-    void write (const __m128 (&values)[2]) noexcept
+    void write (const FloatLanes (&values)[2]) noexcept
     {
-        const __m128i one = _mm_set1_epi32 (1);
-        const __m128i two = _mm_set1_epi32 (2);
-        alignas (16) float value[8];
-        alignas (16) int index[8];
-        int needsGuard = 0;
+        const auto zero = IntLanes::broadcast (0);
+        const auto one = IntLanes::broadcast (1);
+        const auto two = IntLanes::broadcast (2);
+        float value[8];
+        std::int32_t index[8];
+        const LaneMask needsGuard = (writeIndex[0] < two) | (writeIndex[1] < two);
         for (size_t h = 0; h < 2; ++h)
         {
-            const __m128i i = writeIndex[h];
-            _mm_store_ps (value + 4 * h, values[h]);
-            _mm_store_si128 (reinterpret_cast<__m128i*> (index + 4 * h), i);
-            needsGuard |= _mm_movemask_epi8 (_mm_cmplt_epi32 (i, two));
-            const __m128i next = _mm_add_epi32 (i, one);
-            writeIndex[h] = _mm_and_si128 (next, _mm_cmplt_epi32 (next, length[h]));
+            values[h].store (value + 4 * h);
+            writeIndex[h].store (index + 4 * h);
+            const IntLanes next = writeIndex[h] + one;
+            writeIndex[h] = select (next < length[h], next, zero);
         }
 
         for (size_t j = 0; j < 8; ++j)
             data[j][index[j]] = value[j];
 
-        if (needsGuard != 0)
+        if (anyLane (needsGuard))
             for (size_t j = 0; j < 8; ++j)
                 if (index[j] < 2)
                     data[j][lines[j]->length() + index[j]] = value[j];
@@ -88,9 +87,9 @@ public:
 
     void finish() noexcept
     {
-        alignas (16) int index[8];
+        std::int32_t index[8];
         for (size_t h = 0; h < 2; ++h)
-            _mm_store_si128 (reinterpret_cast<__m128i*> (index + 4 * h), writeIndex[h]);
+            writeIndex[h].store (index + 4 * h);
         for (size_t j = 0; j < 8; ++j)
             lines[j]->setWriteIndex (index[j]);
     }
@@ -98,7 +97,7 @@ public:
 private:
     std::array<DelayLine*, 8> lines;
     float* data[8];
-    __m128i writeIndex[2];
-    __m128i length[2];
-    __m128 lengthAsFloat[2];
+    IntLanes writeIndex[2];
+    IntLanes length[2];
+    FloatLanes lengthAsFloat[2];
 };

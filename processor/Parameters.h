@@ -50,18 +50,3 @@ float readParameter (const juce::AudioProcessorValueTreeState& apvts, const juce
 
 // The default of a parameter in its own units; 0 for an identifier outside the layout.
 float getParameterDefault (const juce::String& parameterId);
-
-// Default values of the parameters, in their own units, as the engine names them.
-namespace parameterDefaults
-{
-inline constexpr float type = params::type.defaultValue;
-inline constexpr float predelay = params::predelay.defaultValue;
-inline constexpr float decay = params::decay.defaultValue;
-inline constexpr float size = params::size.defaultValue;
-inline constexpr float early = params::early.defaultValue;
-inline constexpr float lowCut = params::lowCut.defaultValue;
-inline constexpr float highCut = params::highCut.defaultValue;
-inline constexpr float mod = params::mod.defaultValue;
-inline constexpr float width = params::width.defaultValue;
-inline constexpr float mix = params::mix.defaultValue;
-} // namespace parameterDefaults

@@ -73,6 +73,26 @@ private:
     void zeroNonFiniteRingEntries (int first, int count) noexcept;
     void recoverFromOverflow (float* const* output, int numChannels, int numSamples, int firstRingIndex) noexcept;
 
+    // The block's signal path, stage by stage in signal order (VerbProcessorDsp.cpp).
+    struct BlockSettings;
+    class EarlyReflections;
+    class Diffusers;
+    class FeedbackNetwork;
+    struct OutputMix;
+
+    BlockSettings cookParameters() const noexcept;
+    void updateFilterCoefficients();
+    void setSmootherTargets() noexcept;
+    bool runEngine (float* const* channels, int numChannels, int numSamples, const BlockSettings& settings, int& ringIndex) noexcept;
+    void advanceModulation (int count, const BlockSettings& settings) noexcept;
+    void renderWetChunk (const float* const* in, int start, int end, const BlockSettings& settings,
+                         EarlyReflections& early, Diffusers& diffusion, FeedbackNetwork& network) noexcept;
+    float advanceGate (float level, const BlockSettings& settings) noexcept;
+    void storeWet (size_t k, const float (&e)[2], float lateL, float lateR, const BlockSettings& settings) noexcept;
+    void filterWetChunk (int count) noexcept;
+    void publishWetChunk (int count, int& ringIndex) noexcept;
+    void mixChunk (float* const* channels, int numChannels, int start, int end, OutputMix& mix) noexcept;
+
     double sampleRate = 48000.0;
     std::array<DelayLine, 2> predelayLines;
     std::array<std::array<Allpass, 4>, 2> diffusers;

@@ -14,3 +14,6 @@ if [ -n "${DISPLAY:-}" ]; then
 else
   xvfb-run -a -s "-screen 0 1920x1200x24" "${ctest_command[@]}"
 fi
+
+# The engine's bit-exact tests again, built with the plain C++ lanes.
+bash "$(dirname "${BASH_SOURCE[0]}")/run-plain-lane-tests.sh" "$build_dir"

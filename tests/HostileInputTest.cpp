@@ -179,9 +179,9 @@ TEST (HostileInput, StateBlocksWithOddValuesPlayWhatTheySave)
         { "an id twice in one child", "<PARAM id=\"size\" id=\"mix\" value=\"5\"/>", "size", 5.0f },
         { "a parameter twice", param ("size", "5") + param ("size", "50"), "size", 50.0f },
         { "a value beyond the range", param ("size", "500"), "size", 100.0f },
-        { "a value that is not a number", param ("size", "nan"), "size", parameterDefaults::size },
-        { "a child without a value", "<PARAM id=\"size\"/>", "size", parameterDefaults::size },
-        { "a value as binary", "<PARAM id=\"size\" base64:value=\"AAAA\"/>", "size", parameterDefaults::size },
+        { "a value that is not a number", param ("size", "nan"), "size", params::size.defaultValue },
+        { "a child without a value", "<PARAM id=\"size\"/>", "size", params::size.defaultValue },
+        { "a value as binary", "<PARAM id=\"size\" base64:value=\"AAAA\"/>", "size", params::size.defaultValue },
         { "escaped text and comments", "<!-- a &amp; b --><PARAM id=\"size\" value=\"&#52;&#x32;\"/><![CDATA[<x>]]>", "size", 42.0f },
     };
 

@@ -29,7 +29,7 @@ TEST (LineBank, ReadsAndWritesExactlyAsEachDelayLine)
 
         for (int i = 0; i < 50; ++i)
         {
-            alignas (16) float delay[8], value[8];
+            float delay[8], value[8];
             for (size_t j = 0; j < 8; ++j)
             {
                 const int pick = random.nextInt (4);
@@ -38,11 +38,11 @@ TEST (LineBank, ReadsAndWritesExactlyAsEachDelayLine)
                 value[j] = random.nextFloat() * 2.0f - 1.0f;
             }
 
-            __m128 read[2];
-            bank.read ({ _mm_load_ps (delay), _mm_load_ps (delay + 4) }, read);
-            alignas (16) float got[8];
-            _mm_store_ps (got, read[0]);
-            _mm_store_ps (got + 4, read[1]);
+            FloatLanes read[2];
+            bank.read ({ FloatLanes::load (delay), FloatLanes::load (delay + 4) }, read);
+            float got[8];
+            read[0].store (got);
+            read[1].store (got + 4);
 
             for (size_t j = 0; j < 8; ++j)
             {
@@ -51,7 +51,7 @@ TEST (LineBank, ReadsAndWritesExactlyAsEachDelayLine)
                     << "line " << j << ", block " << block << ", sample " << i << ", delay " << delay[j];
                 plainLines[j].write (value[j]);
             }
-            bank.write ({ _mm_load_ps (value), _mm_load_ps (value + 4) });
+            bank.write ({ FloatLanes::load (value), FloatLanes::load (value + 4) });
         }
 
         bank.finish();

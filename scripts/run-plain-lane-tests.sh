@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the processor with the plain C++ lanes in place of the CPU's vector code and
+# runs the bit-exact engine tests against it (tests/plain-lanes). The build goes
+# beside the main one and takes its JUCE tree from the main build's cache.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+main_build="${1:-build}"
+plain_build="${2:-$main_build-plain}"
+
+configure=(cmake -S "$here/tests/plain-lanes" -B "$plain_build" -G Ninja -DCMAKE_BUILD_TYPE=Release)
+juce_dir="$(sed -n 's/^JUCE_DIR:PATH=//p' "$main_build/CMakeCache.txt" 2>/dev/null || true)"
+if [ -n "$juce_dir" ]; then configure+=("-DJUCE_DIR=$juce_dir"); fi
+
+"${configure[@]}" >/dev/null
+cmake --build "$plain_build" --parallel "${JOBS:-$(nproc)}"
+
+export TORVA_DATA_DIR="${TORVA_DATA_DIR:-$(mktemp -d)}"
+test_command=("$plain_build/torva_plain_lane_tests" --gtest_brief=1)
+if [ -n "${DISPLAY:-}" ]; then
+  "${test_command[@]}"
+else
+  xvfb-run -a -s "-screen 0 1920x1200x24" "${test_command[@]}"
+fi
