@@ -8,9 +8,6 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cache="${TORVA_CACHE_DIR:-$here/.cache}"
 juce_version="8.0.6+ds"
 
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-
 packages=(
   build-essential g++ cmake ninja-build pkg-config dpkg-dev
   libasound2-dev libjack-jackd2-dev libx11-dev libxrandr-dev libxinerama-dev
@@ -21,18 +18,8 @@ packages=(
   python3 python3-numpy python3-pil
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-if [ "${#missing[@]}" -gt 0 ]; then
-  echo "setup: installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+source "$here/scripts/install-packages.sh"
+install_missing_packages setup "${packages[@]}"
 
 # A JUCE tree given from outside wins over the cached one.
 if [ -n "${JUCE_DIR:-}" ]; then
