@@ -31,6 +31,5 @@ float readParameter (const juce::AudioProcessorValueTreeState& apvts, const juce
     if (raw == nullptr)
         return 0.0f;
 
-    const float value = raw->load();
-    return std::isnan (value) ? getParameterDefault (parameterId) : value;
+    return readRawValue (*raw, getParameterDefault (parameterId));
 }

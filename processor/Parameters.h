@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <atomic>
+#include <cmath>
 
 // What belongs to one parameter: the identifier that hosts and state blocks know it
 // by, the name and unit label a host shows, its range in its own units, and its
@@ -42,6 +44,15 @@ juce::StringArray getReverbTypeNames();
 
 // A continuous range from start to end whose skew maps centre to the normalised 0.5.
 juce::NormalisableRange<float> makeCentredRange (float start, float end, float centre);
+
+// A raw parameter value as the engine and the editor read it: a value that is not a
+// number (a misbehaving host can automate one) reads as the given default, so the
+// engine never fills with NaN and no delay read is sent outside its line.
+inline float readRawValue (const std::atomic<float>& raw, float defaultValue) noexcept
+{
+    const float value = raw.load();
+    return std::isnan (value) ? defaultValue : value;
+}
 
 // The current value of a parameter in its own units, read the way the engine reads
 // it: a value that is not a number (a misbehaving host can automate one) reads as

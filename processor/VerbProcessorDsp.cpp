@@ -15,13 +15,10 @@ namespace
 {
 constexpr float twoPi = 6.2831855f;
 
-// A misbehaving host can automate a parameter to a value that is not a number; the
-// engine then works with the parameter's default, so the network never fills with
-// NaN and no delay read is sent outside its line.
-float load (const std::atomic<float>* value, float fallback) noexcept
+// A parameter's raw value through its handle, its default when it is not a number.
+float load (const std::atomic<float>* value, float defaultValue) noexcept
 {
-    const float v = value->load();
-    return std::isnan (v) ? fallback : v;
+    return readRawValue (*value, defaultValue);
 }
 
 // A pass-through second-order set: gives every filter biquad-sized coefficient
@@ -476,12 +473,13 @@ VerbProcessor::BlockSettings VerbProcessor::cookParameters() const noexcept
 // last rebuild (always in the first block after prepareToPlay).
 void VerbProcessor::updateFilterCoefficients()
 {
-    if (! (std::abs (load (lowCutValue, params::lowCut.defaultValue) - lastLowCut) > 0.01f
-           || std::abs (load (highCutValue, params::highCut.defaultValue) - lastHighCut) > 0.01f))
+    const float lowCut = load (lowCutValue, params::lowCut.defaultValue);
+    const float highCut = load (highCutValue, params::highCut.defaultValue);
+    if (! (std::abs (lowCut - lastLowCut) > 0.01f || std::abs (highCut - lastHighCut) > 0.01f))
         return;
 
-    lastLowCut = load (lowCutValue, params::lowCut.defaultValue);
-    lastHighCut = load (highCutValue, params::highCut.defaultValue);
+    lastLowCut = lowCut;
+    lastHighCut = highCut;
     const auto lowPassFrequency = (float) std::min (sampleRate * 0.45, (double) lastHighCut);
     using Maker = juce::dsp::IIR::ArrayCoefficients<float>;
     const auto highPass = Maker::makeHighPass (sampleRate, lastLowCut, 0.7f);
