@@ -90,7 +90,7 @@ private:
     float advanceGate (float level, const BlockSettings& settings) noexcept;
     void storeWet (size_t k, const float (&e)[2], float lateL, float lateR, const BlockSettings& settings) noexcept;
     void filterWetChunk (int count) noexcept;
-    void publishWetChunk (int count, int& ringIndex) noexcept;
+    void publishWetChunk (int count, int& ringIndex, float& check) noexcept;
     void mixChunk (float* const* channels, int numChannels, int start, int end, OutputMix& mix) noexcept;
 
     double sampleRate = 48000.0;

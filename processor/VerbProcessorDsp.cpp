@@ -410,8 +410,8 @@ private:
 };
 
 // The equal-power dry/wet gains, which only change while the mix smoother ramps, and
-// the sum of x - x over the block's wet and output samples: NaN once one of them is
-// not finite.
+// the sum of x - x over the block's output samples: NaN once one of them is not
+// finite.
 struct VerbProcessor::OutputMix
 {
     float lastMix = std::numeric_limits<float>::quiet_NaN();
@@ -601,16 +601,21 @@ void VerbProcessor::filterWetChunk (int count) noexcept
     }
 }
 
-// The mono wet signal into the analysis ring, from ringIndex on.
-void VerbProcessor::publishWetChunk (int count, int& ringIndex) noexcept
+// The mono wet signal into the analysis ring, from ringIndex on; check takes the sum
+// of x - x over what is written (NaN once a value is not finite).
+void VerbProcessor::publishWetChunk (int count, int& ringIndex, float& check) noexcept
 {
     int index = ringIndex;
+    float sum = check;
     for (size_t k = 0; k < (size_t) count; ++k)
     {
-        analysisRing[(size_t) index].store ((wetRight[k] + wetLeft[k]) * 0.5f, std::memory_order_relaxed);
+        const float monoWet = (wetRight[k] + wetLeft[k]) * 0.5f;
+        analysisRing[(size_t) index].store (monoWet, std::memory_order_relaxed);
+        sum += monoWet - monoWet;
         index = (index + 1) & (analysisRingSize - 1);
     }
     ringIndex = index;
+    check = sum;
 }
 
 // The dry input (still in the channels) and the filtered wet signal, mixed in place.
@@ -627,17 +632,17 @@ void VerbProcessor::mixChunk (float* const* channels, int numChannels, int start
         const float yR = wetRight[(size_t) (i - start)];
         mix.setMix (mixSmoothed.getNextValue());
 
-        const float monoWet = (yR + yL) * 0.5f;
         if (numChannels == 1)
         {
+            const float monoWet = (yR + yL) * 0.5f;
             left[i] = mix.dryGain * left[i] + monoWet * mix.wetGain;
-            mix.check += (monoWet - monoWet) + (left[i] - left[i]);
+            mix.check += left[i] - left[i];
         }
         else
         {
             left[i] = mix.dryGain * left[i] + mix.wetGain * yL;
             right[i] = mix.dryGain * right[i] + mix.wetGain * yR;
-            mix.check += (monoWet - monoWet) + (left[i] - left[i]) + (right[i] - right[i]);
+            mix.check += (left[i] - left[i]) + (right[i] - right[i]);
         }
     }
 
@@ -658,6 +663,7 @@ bool VerbProcessor::runEngine (float* const* channels, int numChannels, int numS
     Diffusers diffusion (*this, settings.diffusion);
     FeedbackNetwork network (*this, settings);
     OutputMix mix;
+    float wetCheck = 0.0f;
 
     for (int start = 0; start < numSamples; start += chunkSize)
     {
@@ -665,13 +671,13 @@ bool VerbProcessor::runEngine (float* const* channels, int numChannels, int numS
         advanceModulation (end - start, settings);
         renderWetChunk (channels, start, end, settings, early, diffusion, network);
         filterWetChunk (end - start);
-        publishWetChunk (end - start, ringIndex);
+        publishWetChunk (end - start, ringIndex, wetCheck);
         mixChunk (channels, numChannels, start, end, mix);
     }
 
     network.finish (dampState);
     diffusion.finish();
-    return network.overflowed() || std::isnan (mix.check) || ! gateStateIsFinite();
+    return network.overflowed() || std::isnan (wetCheck) || std::isnan (mix.check) || ! gateStateIsFinite();
 }
 
 void VerbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
