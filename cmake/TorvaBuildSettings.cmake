@@ -21,3 +21,6 @@ endif()
 if(NOT EXISTS "${JUCE_DIR}/CMakeLists.txt")
     message(FATAL_ERROR "No JUCE tree at ${JUCE_DIR}: run scripts/setup.sh first")
 endif()
+
+# The one reader of XML from outside the program (processor/XmlIntake).
+find_package(EXPAT REQUIRED)

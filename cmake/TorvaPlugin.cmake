@@ -57,7 +57,8 @@ target_link_libraries(TORVA
         juce::juce_audio_utils
         juce::juce_dsp
         juce::juce_recommended_config_flags
-        juce::juce_recommended_warning_flags)
+        juce::juce_recommended_warning_flags
+        EXPAT::EXPAT)
 
 # What a target outside the plug-in (tests, benchmarks) needs to compile against
 # the shared code and link it without compiling the framework a second time.

@@ -2,13 +2,18 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "fuzz/SecondReader.h"
+#include "processor/Parameters.h"
+#include "processor/StateBlock.h"
 #include "processor/VerbProcessor.h"
+#include "processor/XmlIntake.h"
 
 namespace fuzzchecks
 {
@@ -122,6 +127,122 @@ void checkPreferences (const VerbProcessor& processor, const char* which, juce::
     if (byte > 1)
         faults.add (juce::String (which) + " processor: showTooltips holds the byte " + juce::String ((int) byte));
 }
+
+// The intake's tree in the second reader's terms: namespace declarations, which
+// libxml2 keeps apart from the attributes, are left out.
+secondreader::Node describe (const xmlintake::Element& element)
+{
+    secondreader::Node node { element.name, {}, {} };
+
+    for (const auto& [name, value] : element.attributes)
+        if (name != "xmlns" && name.rfind ("xmlns:", 0) != 0)
+            node.attributes.emplace_back (name, value);
+
+    for (const auto& child : element.children)
+        node.children.push_back (describe (child));
+
+    return node;
+}
+
+// The intake and libxml2 take in the same texts and read the same trees from them.
+std::optional<xmlintake::Element> readBothWays (const char* text, size_t size, juce::StringArray& faults)
+{
+    auto intake = xmlintake::parse (text, size);
+    const auto second = secondreader::read (text, size);
+
+    if (intake.has_value() != second.has_value())
+        faults.add (intake.has_value() ? "the intake takes in a text that libxml2 refuses"
+                                       : "the intake refuses a text that libxml2 reads");
+    else if (intake.has_value() && ! (describe (*intake) == *second))
+        faults.add ("the intake and libxml2 read different trees");
+
+    return intake;
+}
+
+// What a value text means, worked out apart from the product's reader: the whole text
+// (spaces around it aside) one number as std::from_chars reads it, where a number
+// beyond the float range takes the sign and size the C library's long double reader
+// gives it; anything else is not a number.
+float meaningOf (const std::string& text)
+{
+    const auto first = text.find_first_not_of (" \t\r\n");
+    if (first == std::string::npos)
+        return std::numeric_limits<float>::quiet_NaN();
+    const auto number = text.substr (first, text.find_last_not_of (" \t\r\n") - first + 1);
+
+    float value = 0.0f;
+    const auto [end, error] = std::from_chars (number.data(), number.data() + number.size(), value);
+    if (end != number.data() + number.size())
+        return std::numeric_limits<float>::quiet_NaN();
+    if (error == std::errc::result_out_of_range)
+        return (float) std::strtold (number.c_str(), nullptr);
+    return value;
+}
+
+// Every raw value is what the block's text for it means: the last child with the
+// parameter's id, its value read exactly, limited to the range (the type snapped to a
+// whole index); a missing value or one that is not a number gives the default. A
+// refused block leaves the values of a new processor.
+void checkValuesMeanTheirText (const std::optional<xmlintake::Element>& root, const std::vector<RawValue>& played,
+                               const std::vector<RawValue>& fresh, juce::StringArray& faults)
+{
+    const bool accepted = root.has_value() && stateblock::isParameterTree (*root);
+
+    for (size_t i = 0; i < played.size() && i < fresh.size(); ++i)
+    {
+        const auto& spec = *params::all[i];
+        float expected = fresh[i].value;
+
+        if (accepted)
+        {
+            const std::string* text = nullptr;
+            for (const auto& child : root->children)
+                if (const auto* id = child.attribute ("id"); id != nullptr && *id == spec.id)
+                    text = child.attribute ("value");
+
+            const float meaning = text != nullptr ? meaningOf (*text) : std::numeric_limits<float>::quiet_NaN();
+            expected = std::isnan (meaning) ? spec.defaultValue
+                                            : played[i].range.snapToLegalValue (juce::jlimit (spec.start, spec.end, meaning));
+        }
+
+        if (! sameBits (played[i].value, expected))
+            faults.add ("parameter " + played[i].id + " plays " + juce::String (played[i].value, 9) + " where its text means "
+                        + juce::String (expected, 9));
+    }
+}
+
+// A saved block is well-formed, holds the root and one PARAM per parameter with an id
+// and a value, and each value text reads back as exactly the value that plays.
+void checkSavedBlock (const juce::MemoryBlock& saved, const std::vector<RawValue>& played, juce::StringArray& faults)
+{
+    const auto root = stateblock::read (saved.getData(), (int) saved.getSize());
+    if (! root.has_value() || root->name != "TORVA" || ! root->attributes.empty())
+    {
+        faults.add ("the saved block does not read back as a TORVA tree: " + saved.toString().quoted());
+        return;
+    }
+
+    if (root->children.size() != params::all.size())
+        faults.add ("the saved block holds " + juce::String ((int) root->children.size()) + " children");
+
+    for (const auto& v : played)
+    {
+        int found = 0;
+        for (const auto& child : root->children)
+        {
+            const auto* id = child.attribute ("id");
+            if (id == nullptr || juce::String (*id) != v.id)
+                continue;
+
+            ++found;
+            const auto* text = child.attribute ("value");
+            if (child.name != "PARAM" || child.attributes.size() != 2 || text == nullptr || ! sameBits (meaningOf (*text), v.value))
+                faults.add ("the saved child of " + v.id + " does not hold exactly the value that plays");
+        }
+        if (found != 1)
+            faults.add ("the saved block holds " + juce::String (found) + " children for " + v.id);
+    }
+}
 } // namespace
 
 juce::StringArray checkStateBlock (const void* data, size_t size)
@@ -129,14 +250,24 @@ juce::StringArray checkStateBlock (const void* data, size_t size)
     juce::StringArray faults;
     const auto sizeInBytes = (int) std::min (size, (size_t) std::numeric_limits<int>::max());
 
+    // The XML text inside the wrapper, read by both readers.
+    std::optional<xmlintake::Element> root;
+    const auto* bytes = static_cast<const char*> (data);
+    if (sizeInBytes > 8 && juce::ByteOrder::littleEndianInt (bytes) == 0x21324356)
+        if (const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4); length > 0)
+            root = readBothWays (bytes + 8, (size_t) std::min (sizeInBytes - 8, length), faults);
+
+    VerbProcessor fresh;
     VerbProcessor played;
     played.setStateInformation (data, sizeInBytes);
     const auto restored = rawValues (played);
     checkRanges (restored, faults);
-    playNoise (played, faults);
+    checkValuesMeanTheirText (root, restored, rawValues (fresh), faults);
 
     juce::MemoryBlock saved;
     played.getStateInformation (saved);
+    checkSavedBlock (saved, restored, faults);
+    playNoise (played, faults);
 
     VerbProcessor reloaded;
     reloaded.setStateInformation (saved.getData(), (int) saved.getSize());
@@ -167,6 +298,9 @@ juce::StringArray checkSettingsFile (const void* data, size_t size)
         faults.add ("could not write " + folder.settingsFile().getFullPathName());
         return faults;
     }
+
+    // The processor reads at most the intake's limit and a byte-order mark of the file.
+    readBothWays (static_cast<const char*> (data), std::min (size, xmlintake::maxBytes + 4), faults);
 
     float scale = 0.0f;
     bool tooltips = false;

@@ -1,15 +1,15 @@
 #include "processor/StateBlock.h"
 
-#include "processor/Parameters.h"
-#include "processor/XmlIntake.h"
+#include "processor/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
-#include <set>
-#include <vector>
+#include <numeric>
+#include <string_view>
 
 namespace stateblock
 {
-std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes)
+std::optional<xmlintake::Element> read (const void* data, int sizeInBytes)
 {
     constexpr juce::uint32 magicNumber = 0x21324356;
 
@@ -23,63 +23,54 @@ std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes)
     return xmlintake::parse (static_cast<const char*> (data) + 8, (size_t) std::min (sizeInBytes - 8, length));
 }
 
-void dropValuesThatAreNotNumbers (juce::XmlElement& root)
+bool isParameterTree (const xmlintake::Element& root)
 {
-    for (auto* child : root.getChildIterator())
-        if (child->hasAttribute ("value") && std::isnan (child->getStringAttribute ("value").getFloatValue()))
-            child->removeAttribute ("value");
+    return juce::String::fromUTF8 (root.name.data(), (int) root.name.size()).equalsIgnoreCase ("TORVA");
 }
 
-void keepLastChildPerId (juce::XmlElement& root)
+Values valuesOf (const xmlintake::Element& root, const juce::AudioProcessorValueTreeState& apvts)
 {
-    std::set<juce::String> ids;
-    std::vector<juce::XmlElement*> superseded;
+    Values values {};
 
-    // From the last child backwards, so the first one seen with an id is the one kept.
-    std::vector<juce::XmlElement*> children;
-    for (auto* child : root.getChildIterator())
-        children.push_back (child);
-
-    for (auto it = children.rbegin(); it != children.rend(); ++it)
-        if ((*it)->hasAttribute ("id") && ! ids.insert ((*it)->getStringAttribute ("id")).second)
-            superseded.push_back (*it);
-
-    for (auto* child : superseded)
-        root.removeChildElement (child, true);
-}
-void keepOnlyParameters (juce::XmlElement& root)
-{
-    const auto namesParameter = [] (const juce::String& id)
+    for (size_t i = 0; i < params::all.size(); ++i)
     {
-        for (const auto* spec : params::all)
-            if (id == spec->id)
-                return true;
-        return false;
-    };
+        const auto& spec = *params::all[i];
 
-    root.removeAllAttributes();
+        const std::string* text = nullptr;
+        for (const auto& child : root.children)
+            if (const auto* id = child.attribute ("id"); id != nullptr && *id == spec.id)
+                text = child.attribute ("value");
 
-    std::vector<juce::XmlElement*> strays;
-    for (auto* child : root.getChildIterator())
-    {
-        if (child->isTextElement() || ! namesParameter (child->getStringAttribute ("id")))
-        {
-            strays.push_back (child);
-            continue;
-        }
+        // Not a number (or no value) takes the default; ±infinity and every other
+        // number outside the range take the nearer end of it.
+        const float number = text != nullptr ? numbertext::read (*text) : spec.defaultValue;
+        const float value = std::isnan (number) ? spec.defaultValue : juce::jlimit (spec.start, spec.end, number);
 
-        const auto id = child->getStringAttribute ("id");
-        const auto hasValue = child->hasAttribute ("value");
-        const auto value = child->getStringAttribute ("value");
-        child->setTagName ("PARAM");
-        child->removeAllAttributes();
-        child->deleteAllChildElements();
-        child->setAttribute ("id", id);
-        if (hasValue)
-            child->setAttribute ("value", value);
+        const auto* parameter = apvts.getParameter (spec.id);
+        values[i] = parameter != nullptr ? parameter->getNormalisableRange().snapToLegalValue (value) : value;
     }
 
-    for (auto* child : strays)
-        root.removeChildElement (child, true);
+    return values;
+}
+
+juce::ValueTree makeTree (const juce::Identifier& rootType, const Values& values)
+{
+    juce::ValueTree tree (rootType);
+
+    // The order the framework gives a new tree: by id.
+    std::array<size_t, params::all.size()> order {};
+    std::iota (order.begin(), order.end(), size_t { 0 });
+    std::sort (order.begin(), order.end(), [] (size_t a, size_t b)
+               { return std::string_view (params::all[a]->id) < std::string_view (params::all[b]->id); });
+
+    for (const auto i : order)
+    {
+        juce::ValueTree child ("PARAM");
+        child.setProperty ("id", params::all[i]->id, nullptr);
+        child.setProperty ("value", (double) values[i], nullptr);
+        tree.appendChild (child, nullptr);
+    }
+
+    return tree;
 }
 } // namespace stateblock

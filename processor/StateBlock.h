@@ -1,35 +1,42 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
-#include <memory>
+#include <array>
+#include <optional>
 
-// Reading a host's plug-in state block: the framework's binary wrapper around an
-// XML text (magic number, length field, UTF-8 text, a zero byte), taken in through
-// the XML intake and tidied so that the parameter tree it becomes plays, and saves,
-// the same values.
+#include "processor/Parameters.h"
+#include "processor/XmlIntake.h"
+
+// A host's plug-in state block: the framework's binary wrapper (magic number, length
+// field, UTF-8 text, a zero byte) around the parameter tree as XML, a root "TORVA"
+// with one PARAM child per parameter carrying its id and its value in its own units.
 namespace stateblock
 {
-// The element of the block, or null when the wrapper is wrong or the text is refused
-// or does not parse. The wrapper rules are the framework's: more than 8 bytes, the
-// magic number, a positive length field, and the text read from byte 8 for the
-// smaller of that length and what the block holds.
-std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes);
+// The ten parameter values, in the order of params::all.
+using Values = std::array<float, params::all.size()>;
 
-// A parameter value that reads as not-a-number is dropped, so the parameter takes
-// its default; the framework limits every other value to its range but lets NaN
-// through to the engine. The framework binds children by their id whatever their
-// tag, so every child is checked.
-void dropValuesThatAreNotNumbers (juce::XmlElement& root);
+// The document element of the block, or nothing when the wrapper is wrong or the
+// text is refused or not well-formed. The wrapper rules are the framework's: more
+// than 8 bytes, the magic number, a positive length field, and the text read from
+// byte 8 for the smaller of that length and what the block holds.
+std::optional<xmlintake::Element> read (const void* data, int sizeInBytes);
 
-// The framework binds a parameter to the last child that carries its id; earlier
-// children with the same id would be saved again with values that never played.
-void keepLastChildPerId (juce::XmlElement& root);
+// True when the element names the parameter tree, in any letter case.
+bool isParameterTree (const xmlintake::Element& root);
 
-// Only what describes a parameter is kept: children whose id names one, as PARAM
-// elements with their id and value. Anything else a block brings along would be
-// saved again, and escaped on the way (a quote in a value takes six bytes), so a
-// block at the size limit could come back larger than the limit and be refused on
-// the next load.
-void keepOnlyParameters (juce::XmlElement& root);
+// The value each parameter takes from the tree. A parameter is found by the id of a
+// child of the root, whatever the child's tag; of several children with one id the
+// last counts. Its value text is read exactly (numbertext::read); a missing value or
+// one that is not a number gives the parameter's default, a number beyond the range
+// (infinity included) the nearer end of it, and the reverb type snaps to a whole
+// index. Everything else in the tree is ignored.
+Values valuesOf (const xmlintake::Element& root, const juce::AudioProcessorValueTreeState& apvts);
+
+// The parameter tree as the program writes it: the root, then one PARAM per parameter
+// in the order of their ids (as the framework orders a new tree), each with its id and
+// its value. A value is written in
+// the framework's shortest form that reads back to the same float, so a saved block
+// restores exactly the values that played and saves the same bytes again.
+juce::ValueTree makeTree (const juce::Identifier& rootType, const Values& values);
 } // namespace stateblock

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "processor/DataFolder.h"
+#include "processor/NumberText.h"
 #include "processor/Parameters.h"
 #include "processor/StateBlock.h"
 #include "processor/XmlIntake.h"
@@ -77,47 +78,39 @@ void VerbProcessor::changeProgramName (int, const juce::String&) {}
 
 void VerbProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto state = apvts.copyState();
+    // What is saved is what plays: the raw values, read the way the engine reads them.
+    // Each is written so that it reads back to the same float, and restoring sets it
+    // exactly (see setStateInformation), so save, restore and save give the same bytes.
+    stateblock::Values values {};
+    for (size_t i = 0; i < params::all.size(); ++i)
+        values[i] = readRawValue (*rawValues()[i], params::all[i]->defaultValue);
 
-    if (const auto xml = state.createXml())
+    if (const auto xml = stateblock::makeTree (apvts.state.getType(), values).createXml())
         copyXmlToBinary (*xml, destData);
 }
 
 void VerbProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = stateblock::read (data, sizeInBytes);
+    const auto root = stateblock::read (data, sizeInBytes);
 
-    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
+    if (! root.has_value() || ! stateblock::isParameterTree (*root))
         return;
 
-    stateblock::dropValuesThatAreNotNumbers (*xml);
-    stateblock::keepLastChildPerId (*xml);
-    stateblock::keepOnlyParameters (*xml);
-    apvts.replaceState (juce::ValueTree::fromXml (*xml));
-    writePlayingValuesIntoTree();
+    const auto values = stateblock::valuesOf (*root, apvts);
+    apvts.replaceState (stateblock::makeTree (apvts.state.getType(), values));
+
+    // The framework passes each value through the parameter's normalised range and
+    // back, which can move it by a rounding step, and it keeps the old value when the
+    // new one is within a rounding step of it. The engine plays exactly the restored
+    // value instead, whatever played before, so the next save gives the same text.
+    for (size_t i = 0; i < params::all.size(); ++i)
+        rawValues()[i]->store (values[i]);
 }
 
-void VerbProcessor::writePlayingValuesIntoTree()
+std::array<std::atomic<float>*, 10> VerbProcessor::rawValues() const noexcept
 {
-    // The tree keeps the texts of the block it came from. Where a parameter limited a
-    // value to its range, or took its default, the child takes the value that plays,
-    // so the next save describes exactly what was heard. A text longer than any
-    // number needs is written afresh too, so a saved block stays small.
-    for (auto* parameter : getParameters())
-    {
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-        {
-            auto child = apvts.state.getChildWithProperty ("id", ranged->paramID);
-            const float playing = apvts.getRawParameterValue (ranged->paramID)->load();
-
-            const auto& text = child.getProperty ("value");
-            const bool describesPlaying = text.isString() ? text.toString().length() <= 32 && juce::exactlyEqual ((float) text, playing)
-                                                          : (text.isDouble() || text.isInt()) && juce::exactlyEqual ((float) text, playing);
-
-            if (child.isValid() && ! describesPlaying)
-                child.setProperty ("value", playing, nullptr);
-        }
-    }
+    return { typeValue, predelayValue, decayValue, sizeValue, earlyValue,
+             lowCutValue, highCutValue, modValue, widthValue, mixValue };
 }
 
 bool VerbProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -160,13 +153,24 @@ void VerbProcessor::loadSettings()
 {
     const auto settings = xmlintake::parseFile (getSettingsFile());
 
-    if (settings == nullptr)
+    if (! settings.has_value())
         return;
 
-    const auto scale = (float) settings->getDoubleAttribute ("uiScale", 1.0);
-    // A scale that reads as not-a-number would pass the limit unchanged; it takes the default.
-    uiScale = std::isnan (scale) ? 1.0f : juce::jlimit (0.5f, 2.0f, scale);
-    showTooltips = settings->getBoolAttribute ("showTooltips", true);
+    // A scale that is not a number takes the default; any other, infinity included,
+    // is limited to the range.
+    if (const auto* text = settings->attribute ("uiScale"))
+    {
+        const float scale = numbertext::read (*text);
+        uiScale = std::isnan (scale) ? 1.0f : juce::jlimit (0.5f, 2.0f, scale);
+    }
+
+    // As the framework reads a bool: true when the first character after any spaces
+    // is 1, t or y in either case.
+    if (const auto* text = settings->attribute ("showTooltips"))
+    {
+        const auto first = text->find_first_not_of (" \t\r\n");
+        showTooltips = first != std::string::npos && std::string_view ("1tyTY").find ((*text)[first]) != std::string_view::npos;
+    }
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -62,7 +62,8 @@ private:
     friend struct VerbProcessorProbe;
 
     void loadSettings();
-    void writePlayingValuesIntoTree();
+    // The ten raw-value handles in the order of params::all.
+    std::array<std::atomic<float>*, 10> rawValues() const noexcept;
 
     // Recovery of the engine after input so large that its state overflowed: the
     // state goes back to silence in place, and what the block wrote to the output

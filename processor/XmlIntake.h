@@ -3,40 +3,45 @@
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
-#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
-// The one way XML from outside the program (a host project's state block, the
-// per-user settings file) reaches the framework's parser.
+// The one reader of XML from outside the program: a host project's state block and
+// the per-user settings file. Every byte goes through expat, which is iterative (no
+// nesting can overflow the stack), strict about well-formedness and UTF-8, and never
+// loads an external entity. The framework's own parser never sees these bytes.
 //
-// The framework's parser trusts its input: it recurses once per element, loops for
-// ever on some processing instructions, reads past its buffer on malformed UTF-8,
-// and its number reading overflows on huge exponents. The intake reads the text
-// lexically first and hands it on only when it is strict UTF-8, nests no deeper
-// than a small limit, holds only elements, attributes in quotes, text, comments,
-// CDATA and the standard entity and character references (a processing instruction
-// only as the leading XML declaration), and is no larger than a limit far beyond
-// what the program writes. What it parses comes back with every attribute name
-// once (the first occurrence, which every reader of the element sees) and with
-// exponents that no number reader can overflow on.
+// On top of what expat calls well-formed, the intake refuses a document type
+// declaration (and with it every entity definition), processing instructions (the
+// XML declaration is not one), nesting deeper than maxDepth, and a text longer than
+// maxBytes. The system writes under 500 bytes and one level of children.
 namespace xmlintake
 {
 inline constexpr int maxDepth = 16;
 inline constexpr size_t maxBytes = 64 * 1024;
 
-// True when the text may be handed to the framework's parser. The text ends at
-// numBytes or at its first zero byte, whichever comes first.
-bool isAcceptable (const char* utf8, size_t numBytes);
+// An element as the document holds it: its name, its attributes in document order
+// (XML allows each name once) and its child elements. Character data is not kept:
+// nothing the program reads is text content.
+struct Element
+{
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> attributes;
+    std::vector<Element> children;
 
-// The document element of the text, or null when it is refused or does not parse.
-std::unique_ptr<juce::XmlElement> parse (const char* utf8, size_t numBytes);
+    // The value of the attribute with exactly this name, or null.
+    const std::string* attribute (std::string_view attributeName) const;
+};
 
-// The document element of a file, or null when the file is missing, unreadable,
-// larger than the limit, refused or does not parse. A UTF-8 byte-order mark at the
-// start is skipped.
-std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file);
+// The document element of a UTF-8 text, or nothing when the text is refused or is not
+// well-formed. The text ends at numBytes or at its first zero byte, whichever comes
+// first; a leading UTF-8 byte-order mark is allowed and not counted against maxBytes.
+std::optional<Element> parse (const char* utf8, size_t numBytes);
 
-// The text with every exponent that holds more than six significant digits written
-// as 999999, which reads as the same number (0 or infinity) without overflowing
-// the framework's number reader.
-juce::String withBoundedExponents (const juce::String& text);
+// The document element of a file under the same rules, or nothing when the file is
+// missing or unreadable.
+std::optional<Element> parseFile (const juce::File& file);
 } // namespace xmlintake

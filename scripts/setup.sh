@@ -12,8 +12,8 @@ packages=(
   build-essential g++ cmake ninja-build pkg-config dpkg-dev
   libasound2-dev libjack-jackd2-dev libx11-dev libxrandr-dev libxinerama-dev
   libxcursor-dev libxext-dev libxcomposite-dev libfreetype-dev libfontconfig-dev
-  libpng-dev libjpeg-dev zlib1g-dev libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libpng-dev libjpeg-dev zlib1g-dev libgl-dev libexpat1-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev
   xvfb xauth fonts-dejavu-core
   python3 python3-numpy python3-pil
 )

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "processor/Parameters.h"
+#include "processor/NumberText.h"
 #include "processor/VerbProcessor.h"
+#include "processor/XmlIntake.h"
 #include "support/ProcessorFixtures.h"
 #include "support/VerbProcessorProbe.h"
 
@@ -138,17 +140,21 @@ TEST (Processor, StateBlockLayout)
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
     EXPECT_FALSE (text.containsChar ('\n'));
 
-    const auto xml = juce::parseXML (text);
-    ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getTagName(), "TORVA");
-    EXPECT_EQ (xml->getNumChildElements(), 10);
+    // Read back with the plug-in's own reader of outside XML.
+    const auto root = xmlintake::parse (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    ASSERT_TRUE (root.has_value());
+    EXPECT_EQ (root->name, "TORVA");
+    EXPECT_EQ (root->children.size(), 10u);
 
     for (const auto& row : parameterTable)
     {
-        auto* child = xml->getChildByAttribute ("id", row.id);
+        const xmlintake::Element* child = nullptr;
+        for (const auto& c : root->children)
+            if (c.attribute ("id") != nullptr && *c.attribute ("id") == row.id)
+                child = &c;
         ASSERT_NE (child, nullptr) << row.id;
-        EXPECT_EQ (child->getTagName(), "PARAM");
-        EXPECT_NEAR (child->getDoubleAttribute ("value"), row.defaultValue, 1e-5) << row.id;
+        EXPECT_EQ (child->name, "PARAM");
+        EXPECT_NEAR (numbertext::read (*child->attribute ("value")), row.defaultValue, 1e-5) << row.id;
     }
 }
 
@@ -244,7 +250,7 @@ TEST (Processor, DamagedParameterValuesStayInRange)
         { "-inf", 0.0f },
         { "1e30", 100.0f },
         { "-1e30", 0.0f },
-        { "lots", 0.0f },   // text reads as 0
+        { "lots", 60.0f },  // not a number either
     };
 
     for (const auto& c : cases)

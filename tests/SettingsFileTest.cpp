@@ -73,7 +73,7 @@ TEST (SettingsFile, ReadRules)
         { "<OTHER uiScale=\"1.3\" showTooltips=\"0\"/>", 1.3f, false }, // any root is accepted
         { "<TORVASETTINGS uiScale=\"3\"/>", 2.0f, true },
         { "<TORVASETTINGS uiScale=\"0.1\"/>", 0.5f, true },
-        { "<TORVASETTINGS uiScale=\"big\"/>", 0.5f, true },
+        { "<TORVASETTINGS uiScale=\"big\"/>", 1.0f, true }, // not a number: the default
         { "<TORVASETTINGS uiScale=\"inf\"/>", 2.0f, true },
         { "<TORVASETTINGS uiScale=\"nan\"/>", 1.0f, true },
         { "<TORVASETTINGS showTooltips=\"0\"/>", 1.0f, false },

@@ -1,0 +1,84 @@
+#include "fuzz/SecondReader.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "processor/XmlIntake.h"
+
+namespace secondreader
+{
+namespace
+{
+std::string text (const xmlChar* s)
+{
+    return s != nullptr ? reinterpret_cast<const char*> (s) : "";
+}
+
+std::string qualifiedName (const xmlChar* name, const xmlNs* ns)
+{
+    return ns != nullptr && ns->prefix != nullptr ? text (ns->prefix) + ":" + text (name) : text (name);
+}
+
+// Fills node from element; false when the subtree holds something the intake refuses.
+bool describe (const xmlNode* element, int depth, Node& node)
+{
+    if (depth > xmlintake::maxDepth)
+        return false;
+
+    node.name = qualifiedName (element->name, element->ns);
+
+    for (const auto* attribute = element->properties; attribute != nullptr; attribute = attribute->next)
+    {
+        std::unique_ptr<xmlChar, decltype (xmlFree)> value (xmlNodeListGetString (element->doc, attribute->children, 1), xmlFree);
+        node.attributes.emplace_back (qualifiedName (attribute->name, attribute->ns), text (value.get()));
+    }
+
+    for (const auto* child = element->children; child != nullptr; child = child->next)
+    {
+        if (child->type == XML_PI_NODE)
+            return false;
+
+        if (child->type == XML_ELEMENT_NODE && ! describe (child, depth + 1, node.children.emplace_back()))
+            return false;
+    }
+
+    return true;
+}
+} // namespace
+
+std::optional<Node> read (const char* utf8, size_t numBytes)
+{
+    if (const auto* zero = static_cast<const char*> (std::memchr (utf8, 0, numBytes)))
+        numBytes = (size_t) (zero - utf8);
+
+    const std::string_view bom ("\xef\xbb\xbf");
+    const std::string_view whole (utf8, numBytes);
+    if ((whole.substr (0, 3) == bom ? numBytes - 3 : numBytes) > xmlintake::maxBytes)
+        return {};
+
+    std::unique_ptr<xmlDoc, decltype (&xmlFreeDoc)> doc (
+        xmlReadMemory (utf8, (int) numBytes, nullptr, "UTF-8", XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+        &xmlFreeDoc);
+
+    if (doc == nullptr || doc->intSubset != nullptr || doc->extSubset != nullptr)
+        return {};
+
+    for (const auto* top = doc->children; top != nullptr; top = top->next)
+        if (top->type == XML_PI_NODE || top->type == XML_DTD_NODE)
+            return {};
+
+    const auto* root = xmlDocGetRootElement (doc.get());
+    if (root == nullptr)
+        return {};
+
+    Node node;
+    if (! describe (root, 1, node))
+        return {};
+
+    return node;
+}
+} // namespace secondreader

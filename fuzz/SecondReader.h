@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// An XML reader independent of the plug-in's intake, for the fuzz checks to compare
+// against: libxml2, strict (no recovery, no network, no entity substitution), with
+// the intake's own limits applied to what it reads.
+namespace secondreader
+{
+// An element as both readers can describe it: its qualified name, its attributes in
+// document order (namespace declarations left out, since libxml2 keeps those apart)
+// and its child elements.
+struct Node
+{
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> attributes;
+    std::vector<Node> children;
+
+    bool operator== (const Node& other) const
+    {
+        return name == other.name && attributes == other.attributes && children == other.children;
+    }
+};
+
+// The document element as libxml2 reads the text, or nothing when libxml2 finds it
+// not well-formed, or the intake's rules refuse it: a document type, a processing
+// instruction, more than the intake's depth, more bytes than its limit (a leading
+// byte-order mark not counted). The text ends at its first zero byte.
+std::optional<Node> read (const char* utf8, size_t numBytes);
+} // namespace secondreader
