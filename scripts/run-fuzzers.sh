@@ -27,7 +27,7 @@ for target in state settings; do
   mkdir -p "$scratch" "$artefacts"
   echo "fuzz: $target for $seconds s"
   if ! "$build_dir/fuzz/torva_fuzz_$target" "$scratch" "fuzz/corpus/$target" \
-       -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+       -max_total_time="$seconds" -timeout=10 -print_final_stats=1 -dict=fuzz/xml.dict \
        -artifact_prefix="$artefacts/"; then
     echo "fuzz: $target found a fault; the input is in $artefacts" >&2
     status=1

@@ -434,7 +434,7 @@ TEST_F (HostedPluginStateTest, DamagedOrHostileBlocksNeverBreakThePlugIn)
         { "decay 1e30", defaultsBlockWith ("decay", "1e30"), Expect::value, "decay", 1.0f },
         { "decay -1e30", defaultsBlockWith ("decay", "-1e30"), Expect::value, "decay", 0.0f },
         { "decay 1e-45", defaultsBlockWith ("decay", "1e-45"), Expect::value, "decay", 0.0f },
-        { "decay as text", defaultsBlockWith ("decay", "long"), Expect::value, "decay", 0.0f },
+        { "decay as text", defaultsBlockWith ("decay", "long"), Expect::value, "decay", decayDefault },
         { "type far above its choices", defaultsBlockWith ("type", "1e30"), Expect::value, "type", 1.0f },
         { "decay child missing", wrapXmlText (parameterTreeText (missingDecay)), Expect::value, "decay", decayDefault },
         { "decay child without a value", wrapXmlText ("<TORVA><PARAM id=\"decay\"/></TORVA>"), Expect::value, "decay", decayDefault },
@@ -491,6 +491,13 @@ TEST_F (HostedPluginStateTest, BlocksThatBrokeTheParserAreRefusedAndOddOnesSaveW
     };
 
     const std::pair<const char*, juce::MemoryBlock> refused[] = {
+        { "\"<!-->\" opening a comment that hides a hang", rawBlock ("<TORVA><!--></TORVA>--><??>x") },
+        { "\"<!-->\" then an unterminated character reference", rawBlock ("<TORVA><!--></TORVA>--><PARAM id=\"size\" value=\"5\"/>&#x3") },
+        { "\"<!-->\" then 21000 elements deep", wrapXmlText ("<TORVA><!--></TORVA>-->" + repeat ("<a>", 21000)) },
+        { "an entity that refers to itself", wrapXmlText ("<!DOCTYPE TORVA [<!ENTITY e \"&e;\">]><TORVA>&e;</TORVA>") },
+        { "an entity that expands to a parameter",
+          wrapXmlText ("<!DOCTYPE TORVA [<!ENTITY p '<PARAM id=\"mix\" value=\"99\"/>'>]><TORVA>&p;</TORVA>") },
+        { "an attribute twice", wrapXmlText ("<TORVA><PARAM id=\"size\" value=\"5\" value=\"500\"/></TORVA>") },
         { "a processing instruction before text", wrapXmlText ("<TORVA><?\?>b") },
         { "\"/>\" hidden in attribute values", wrapXmlText ("<TORVA>" + repeat ("<a v=\"/>\">", 5000)) },
         { "\"/>\" hidden in text", wrapXmlText ("<TORVA>" + repeat ("/>", 5000) + repeat ("<a>", 5000)) },
@@ -512,7 +519,8 @@ TEST_F (HostedPluginStateTest, BlocksThatBrokeTheParserAreRefusedAndOddOnesSaveW
 
     const std::pair<const char*, juce::String> odd[] = {
         { "a huge exponent", parameterTreeText (defaultsWith ({ { "decay", "1e9999999999" } })) },
-        { "an attribute twice", "<TORVA><PARAM id=\"size\" value=\"5\" value=\"500\"/></TORVA>" },
+        { "a number the framework once misread", parameterTreeText (defaultsWith ({ { "decay", "0.0000000000000000001e20" } })) },
+        { "a skewed value that once saved another", parameterTreeText (defaultsWith ({ { "lowcut", "522.6296" } })) },
         { "a parameter twice", "<TORVA><PARAM id=\"size\" value=\"5\"/><PARAM id=\"size\" value=\"50\"/></TORVA>" },
     };
     for (const auto& [what, text] : odd)
@@ -527,6 +535,9 @@ TEST_F (HostedPluginStateTest, BlocksThatBrokeTheParserAreRefusedAndOddOnesSaveW
         const auto reloaded = normalisedValues (*fresh);
         for (int i = 0; i < numPluginParameters; ++i)
             EXPECT_NEAR (reloaded[(size_t) i], playing[(size_t) i], 1e-6f) << parameterTable[i].id;
+
+        // Save, restore and save again give the same bytes.
+        EXPECT_EQ (componentStateOf (stateOf (*fresh)), componentStateOf (stateOf (plugin)));
     }
 }
 
@@ -542,6 +553,8 @@ TEST_F (HostedPluginTest, DamagedSettingsFilesNeverBreakANewInstance)
         { "\"/>\" hidden in attribute values", "<S>" + [] { std::string s; for (int i = 0; i < 5000; ++i) s += "<a v=\"/>\">"; return s; }() },
         { "byte 0xFF", "<S uiScale=\"1.5\">\xff</S>" },
         { "a huge exponent", "<S uiScale=\"1e9999999999\"/>" },
+        { "\"<!-->\" opening a comment that hides a hang", "<S><!--></S>--><??>x" },
+        { "a byte-order mark before more than the limit", "\xef\xbb\xbf<S>" + std::string (70000, ' ') + "</S>" },
     };
 
     for (const auto& [what, bytes] : damaged)
