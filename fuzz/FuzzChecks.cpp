@@ -300,13 +300,33 @@ juce::StringArray checkSettingsFile (const void* data, size_t size)
     }
 
     // The processor reads at most the intake's limit and a byte-order mark of the file.
-    readBothWays (static_cast<const char*> (data), std::min (size, xmlintake::maxBytes + 4), faults);
+    const auto root = readBothWays (static_cast<const char*> (data), std::min (size, xmlintake::maxBytes + 4), faults);
+
+    // What the file means: the scale's text read exactly and limited to 0.5 .. 2.0 (not
+    // a number: 1.0); tooltips on unless the text starts with another letter than
+    // 1, t or y. A refused file means the defaults.
+    float expectedScale = 1.0f;
+    bool expectedTooltips = true;
+    if (root.has_value())
+    {
+        if (const auto* text = root->attribute ("uiScale"); text != nullptr && ! std::isnan (meaningOf (*text)))
+            expectedScale = juce::jlimit (0.5f, 2.0f, meaningOf (*text));
+        if (const auto* text = root->attribute ("showTooltips"))
+        {
+            const auto first = text->find_first_not_of (" \t\r\n");
+            expectedTooltips = first != std::string::npos && std::string_view ("1tTyY").find ((*text)[first]) != std::string_view::npos;
+        }
+    }
 
     float scale = 0.0f;
     bool tooltips = false;
     {
         VerbProcessor first;
         checkPreferences (first, "first", faults);
+        if (! sameBits (first.uiScale, expectedScale) || first.showTooltips != expectedTooltips)
+            faults.add ("the file reads as uiScale " + juce::String (first.uiScale, 9) + ", showTooltips "
+                        + juce::String ((int) first.showTooltips) + " where it means " + juce::String (expectedScale, 9)
+                        + ", " + juce::String ((int) expectedTooltips));
         first.saveSettings();
         scale = first.uiScale;
         tooltips = first.showTooltips;
