@@ -148,7 +148,12 @@ secondreader::Node describe (const xmlintake::Element& element)
 std::optional<xmlintake::Element> readBothWays (const char* text, size_t size, juce::StringArray& faults)
 {
     auto intake = xmlintake::parse (text, size);
-    const auto second = secondreader::read (text, size);
+    auto second = secondreader::read (text, size);
+
+    // Expat takes any version and encoding name in the declaration, libxml2 does not;
+    // what follows the declaration must still read alike.
+    if (intake.has_value() && ! second.has_value())
+        second = secondreader::readWithoutDeclaration (text, size);
 
     if (intake.has_value() != second.has_value())
         faults.add (intake.has_value() ? "the intake takes in a text that libxml2 refuses"

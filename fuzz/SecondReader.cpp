@@ -60,8 +60,11 @@ std::optional<Node> read (const char* utf8, size_t numBytes)
     if ((whole.substr (0, 3) == bom ? numBytes - 3 : numBytes) > xmlintake::maxBytes)
         return {};
 
+    // Names follow the XML 1.0 rules before its fifth edition, as expat's do; libxml2's
+    // own limits on name and text lengths are lifted, since the intake has none.
+    constexpr int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_OLD10 | XML_PARSE_HUGE;
     std::unique_ptr<xmlDoc, decltype (&xmlFreeDoc)> doc (
-        xmlReadMemory (utf8, (int) numBytes, nullptr, "UTF-8", XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+        xmlReadMemory (utf8, (int) numBytes, nullptr, "UTF-8", options),
         &xmlFreeDoc);
 
     if (doc == nullptr || doc->intSubset != nullptr || doc->extSubset != nullptr)
@@ -80,5 +83,18 @@ std::optional<Node> read (const char* utf8, size_t numBytes)
         return {};
 
     return node;
+}
+std::optional<Node> readWithoutDeclaration (const char* utf8, size_t numBytes)
+{
+    if (const auto* zero = static_cast<const char*> (std::memchr (utf8, 0, numBytes)))
+        numBytes = (size_t) (zero - utf8);
+
+    std::string text (utf8, numBytes);
+    const size_t start = text.rfind ("\xef\xbb\xbf", 0) == 0 ? 3 : 0;
+    if (text.compare (start, 5, "<?xml") == 0 && text.size() > start + 5 && std::strchr (" \t\r\n", text[start + 5]) != nullptr)
+        if (const auto end = text.find ("?>", start); end != std::string::npos)
+            text.erase (start, end + 2 - start);
+
+    return read (text.data(), text.size());
 }
 } // namespace secondreader

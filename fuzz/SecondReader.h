@@ -7,8 +7,9 @@
 #include <vector>
 
 // An XML reader independent of the plug-in's intake, for the fuzz checks to compare
-// against: libxml2, strict (no recovery, no network, no entity substitution), with
-// the intake's own limits applied to what it reads.
+// against: libxml2, strict (no recovery, no network, no entity substitution, the
+// XML 1.0 name rules that expat follows), with the intake's own limits applied to
+// what it reads.
 namespace secondreader
 {
 // An element as both readers can describe it: its qualified name, its attributes in
@@ -31,4 +32,9 @@ struct Node
 // instruction, more than the intake's depth, more bytes than its limit (a leading
 // byte-order mark not counted). The text ends at its first zero byte.
 std::optional<Node> read (const char* utf8, size_t numBytes);
+
+// The same with a leading XML declaration left out: libxml2 refuses versions other
+// than 1.0 and encoding names it does not know, where expat (which reads the text
+// as UTF-8 whatever the declaration says) takes them.
+std::optional<Node> readWithoutDeclaration (const char* utf8, size_t numBytes);
 } // namespace secondreader
