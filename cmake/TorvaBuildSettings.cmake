@@ -10,8 +10,9 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
     set(CMAKE_BUILD_TYPE Release CACHE STRING "Build type" FORCE)
 endif()
 
-# The DSP is specified sample for sample: floats are evaluated as written, so the
-# compiler may neither fuse multiply-adds nor reorder arithmetic.
+# The engine's output is held bit for bit to the reference engine and across CPUs:
+# floats are evaluated as written, so the compiler may neither fuse multiply-adds nor
+# reorder arithmetic.
 add_compile_options(-ffp-contract=off -fno-fast-math)
 
 set(JUCE_DIR "$ENV{JUCE_DIR}" CACHE PATH "JUCE 8 source tree")

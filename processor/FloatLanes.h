@@ -1,11 +1,25 @@
 #pragma once
 
-// Four floats or four 32-bit ints worked on side by side, with the same results on
-// every CPU: SSE2 on x86, NEON on 64-bit ARM, and plain C++ everywhere else or when
-// TORVA_PLAIN_LANES is set. Every operation gives the bits that its SSE2 instruction
-// gives (min is `a < b ? a : b`, NaN and signed zeros included), so the engine's
-// output does not depend on the implementation. This is the only header that
-// includes CPU-specific headers.
+// Four floats or four 32-bit ints worked on side by side: SSE2 on x86, NEON on 64-bit
+// ARM, and plain C++ everywhere else or when TORVA_PLAIN_LANES is set. This is the only
+// header that includes CPU-specific headers.
+//
+// Every implementation gives the same bits, on any CPU, except where said below, so the
+// engine's output does not depend on the implementation:
+//  - +, - and * round to nearest (IEEE 754). A NaN result stays a NaN, but which NaN
+//    (sign and payload) depends on the CPU (inf - inf is 0xffc00000 on x86, 0x7fc00000
+//    on ARM) and, with two NaN operands, on the compiler's order of them.
+//  - a < b is false when either is NaN; min (a, b) is `a < b ? a : b`, so the second
+//    operand for a NaN and for equal zeros; select picks whole lanes. Both return the
+//    chosen operand's bits unchanged.
+//  - With denormals flushed, as the engine runs (juce::ScopedNoDenormals: FTZ and DAZ on
+//    x86, FZ on ARM), +, -, * and the comparisons read a denormal operand as a zero of
+//    its sign, and +, - and * give a zero for a denormal result. min and select still
+//    return the chosen operand unchanged, denormal or not. One difference remains
+//    across CPUs: a product whose exact value lies just below the smallest normal float
+//    and rounds up to it is that float on x86 (which flushes after rounding) and a zero
+//    on ARM (which flushes before). A sum or difference that small is exact, so it never
+//    lands there.
 //
 // truncateToInt rounds toward zero and is only used on values that fit an int;
 // toFloat rounds to nearest, as every implementation does in the default mode.
@@ -71,12 +85,14 @@ struct IntLanes
 inline FloatLanes operator+ (FloatLanes a, FloatLanes b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
 inline FloatLanes operator- (FloatLanes a, FloatLanes b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
 inline FloatLanes operator* (FloatLanes a, FloatLanes b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
-inline FloatLanes min (FloatLanes a, FloatLanes b) noexcept { return { _mm_min_ps (a.v, b.v) }; }
 inline LaneMask operator< (FloatLanes a, FloatLanes b) noexcept { return { _mm_cmplt_ps (a.v, b.v) }; }
 inline FloatLanes select (LaneMask m, FloatLanes x, FloatLanes y) noexcept
 {
     return { _mm_or_ps (_mm_and_ps (m.v, x.v), _mm_andnot_ps (m.v, y.v)) };
 }
+// Not _mm_min_ps: with denormals flushed it returns a denormal operand as zero, where
+// NEON's compare and select return it unchanged.
+inline FloatLanes min (FloatLanes a, FloatLanes b) noexcept { return select (a < b, a, b); }
 inline IntLanes truncateToInt (FloatLanes x) noexcept { return { _mm_cvttps_epi32 (x.v) }; }
 inline FloatLanes toFloat (IntLanes x) noexcept { return { _mm_cvtepi32_ps (x.v) }; }
 inline IntLanes bitsOf (FloatLanes x) noexcept { return { _mm_castps_si128 (x.v) }; }
@@ -204,12 +220,22 @@ LaneMask compare (Lanes a, Lanes b, Op op) noexcept
     return r;
 }
 
+// Picks the bit patterns, not the values: the compiler turns `a < b ? a : b` on floats
+// into the CPU's min instruction, which on x86 returns a denormal as zero when
+// denormals are flushed.
 template <typename Lanes>
 Lanes select (LaneMask m, Lanes x, Lanes y) noexcept
 {
-    Lanes r;
+    std::uint32_t xBits[4], yBits[4], rBits[4];
+    std::memcpy (xBits, x.v, sizeof (xBits));
+    std::memcpy (yBits, y.v, sizeof (yBits));
     for (int k = 0; k < 4; ++k)
-        r.v[k] = m.v[k] ? x.v[k] : y.v[k];
+    {
+        const std::uint32_t mask = m.v[k] ? ~0u : 0u;
+        rBits[k] = (xBits[k] & mask) | (yBits[k] & ~mask);
+    }
+    Lanes r;
+    std::memcpy (r.v, rBits, sizeof (rBits));
     return r;
 }
 } // namespace lanes
@@ -217,9 +243,9 @@ Lanes select (LaneMask m, Lanes x, Lanes y) noexcept
 inline FloatLanes operator+ (FloatLanes a, FloatLanes b) noexcept { return lanes::map (a, b, [] (float x, float y) { return x + y; }); }
 inline FloatLanes operator- (FloatLanes a, FloatLanes b) noexcept { return lanes::map (a, b, [] (float x, float y) { return x - y; }); }
 inline FloatLanes operator* (FloatLanes a, FloatLanes b) noexcept { return lanes::map (a, b, [] (float x, float y) { return x * y; }); }
-inline FloatLanes min (FloatLanes a, FloatLanes b) noexcept { return lanes::map (a, b, [] (float x, float y) { return x < y ? x : y; }); }
 inline LaneMask operator< (FloatLanes a, FloatLanes b) noexcept { return lanes::compare (a, b, [] (float x, float y) { return x < y; }); }
 inline FloatLanes select (LaneMask m, FloatLanes x, FloatLanes y) noexcept { return lanes::select (m, x, y); }
+inline FloatLanes min (FloatLanes a, FloatLanes b) noexcept { return select (a < b, a, b); }
 
 inline IntLanes truncateToInt (FloatLanes x) noexcept
 {

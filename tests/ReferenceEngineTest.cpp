@@ -1,5 +1,6 @@
-// The engine against a plain, unoptimised transcription of its algorithm: the output
-// must match sample for sample, bit for bit, for every type, in mono and stereo.
+// The engine against the reference engine, a plain, unoptimised version of the same
+// algorithm: the output must match sample for sample, bit for bit, for every type, in
+// mono and stereo.
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,8 @@ struct RefAllpass
     float gain = 0.6f;
 };
 
-// A word-for-word transcription, with new coefficient objects on every rebuild.
+// The reference engine: each step written out in the simplest form, with new
+// coefficient objects on every rebuild.
 struct ReferenceEngine
 {
     struct Params
@@ -233,7 +235,7 @@ int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<
 }
 } // namespace
 
-TEST (ReferenceEngine, OutputIsBitIdenticalToThePlainTranscription)
+TEST (ReferenceEngine, OutputIsBitIdenticalToTheReferenceEngine)
 {
     struct Case
     {
