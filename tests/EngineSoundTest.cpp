@@ -229,10 +229,12 @@ TEST (EngineSound, EarlyReflectionsLandAtTheTapTimes)
                 const double expected = tapTimesMs[k] * hallStretch * channelStretch[ch] * rate * 0.001 - 1.0;
                 const int found = k < peaks.size() ? peaks[k] : -1;
                 const float value = found < 0 ? 0.0f : buffer.getSample (ch, found);
-                allMatch = allMatch && std::abs (found - expected) <= 1.0 && (k % 2 == 0 ? value > 0.0f : value < 0.0f);
+                const bool match = std::abs (found - expected) <= 1.0 && (k % 2 == 0 ? value > 0.0f : value < 0.0f);
+                allMatch = allMatch && match;
                 table << "\n  tap " << (int) k << ": expected " << juce::String (expected / rate * 1000.0, 3)
                       << " ms, " << (k % 2 == 0 ? "positive" : "negative") << "; peak at "
-                      << (found < 0 ? juce::String ("none") : juce::String (found / rate * 1000.0, 3) + " ms, " + juce::String (value));
+                      << (found < 0 ? juce::String ("none") : juce::String (found / rate * 1000.0, 3) + " ms, " + juce::String (value))
+                      << (match ? "" : "  <- off");
             }
             EXPECT_TRUE (allMatch) << rate << " Hz, channel " << ch << ", " << peaks.size() << " peaks" << table;
         }
