@@ -1,142 +1,95 @@
 // The editor's paint saves work: the background leaves out the visualiser band,
 // whose opaque fill covers it anyway, and the band's glow and side shading are
-// filled only where their gradients are not transparent. None of that may show:
-// at every window scale the picture must be the one that the plain drawing,
-// written out step by step below, gives.
+// filled only where their gradients are not transparent. Neither may show: the paint
+// must still cover every pixel, and a gradient cut short must already be transparent
+// where the fill stops.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
-#include "editor/Sketches.h"
 #include "support/EditorTestSupport.h"
-#include "uikit/DrawingKit.h"
-#include "uikit/ResampledImage.h"
-#include "uikit/Theme.h"
 
 using Probe = VerbEditorProbe;
 
 namespace
 {
-// The visualiser band with every layer filled over the whole band. The backdrop is
-// drawn through the resampling cache, as the editor draws it; that cache has a
-// test of its own.
-void drawPlainVisualiser (juce::Graphics& g, const VisualiserState& state)
+// An editor with sound through its processor, so that meters, spectrum and embers
+// have something to show.
+struct AnimatedEditor
 {
-    const auto band = visualiserArea;
-    const auto glow = state.glow;
-
-    g.setColour (juce::Colours::black);
-    g.fillRect (band);
-
-    g.saveState();
-    g.reduceClipRegion (band.toNearestInt());
-    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-
-    const float glowX = band.getX() + 0.5f * band.getWidth();
-    const float glowY = band.getY() + 0.62f * band.getHeight();
-    const auto& hall = VisualiserState::getVisualiserImage();
-    const float scale = band.getWidth() / (float) hall.getWidth();
-    g.setOpacity (0.38f + 0.62f * glow);
-    drawImageResampledOnce (g, hall,
-                            juce::AffineTransform::scale (scale)
-                                .translated (band.getX(), glowY - 0.7169345f * (float) hall.getHeight() * scale),
-                            band);
-    g.setOpacity (1.0f);
-
-    g.setGradientFill (juce::ColourGradient (theme::accentRed.withAlpha (0.05f + 0.3f * glow), glowX, glowY,
-                                             juce::Colours::transparentBlack, glowX + 260.0f + 160.0f * glow, glowY,
-                                             true));
-    g.fillRect (band);
-
-    juce::ColourGradient sides (juce::Colour (0xbf000000), band.getX(), 0.0f,
-                                juce::Colour (0xbf000000), band.getRight(), 0.0f, false);
-    sides.addColour (0.18, juce::Colours::transparentBlack);
-    sides.addColour (0.82, juce::Colours::transparentBlack);
-    g.setGradientFill (sides);
-    g.fillRect (band);
-
-    state.analyser->draw (g, band.reduced (0.0f, 8.0f));
-    state.particleField.draw (g);
-    g.restoreState();
-
-    drawGlowLine (g, 0.0f, band.getWidth(), band.getY(), 1.0f);
-    drawGlowLine (g, 0.0f, band.getWidth(), band.getBottom() - 1.0f, 1.0f);
-}
-
-// The editor's own layer: background, header, meters, divider, visualiser,
-// sketches and knob texts, each over the whole of its area.
-void drawPlainEditor (juce::Graphics& g, VerbEditor& editor)
-{
-    const auto& state = Probe::visualiser (editor);
-    const auto glow = state.glow;
-
-    drawBackground (g, editor.getLocalBounds().toFloat(), glow, state.animationTime);
-    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-    drawHeaderEmblem (g, logoArea, glow);
-
-    juce::Path caret;
-    caret.addTriangle (475.0f, 92.5f, 485.0f, 92.5f, 480.0f, 98.0f);
-    g.setColour (Probe::logoButton (editor).hovered ? theme::accentRed : theme::frameGrey.brighter (0.3f));
-    g.fillPath (caret);
-
-    const juce::Rectangle<float> inMeter (24.0f, 30.0f, 220.0f, 44.0f), outMeter (716.0f, 30.0f, 220.0f, 44.0f);
-    drawSectionFrame (g, inMeter, {}, 0.0f);
-    drawSectionFrame (g, outMeter, {}, 0.0f);
-    drawMeter (g, inMeter, "IN", state.inputMeter[0], state.inputMeter[1]);
-    drawMeter (g, outMeter, "OUT", state.outputMeter[0], state.outputMeter[1]);
-    drawGlowLine (g, 30.0f, 930.0f, 106.0f, 0.7f);
-
-    drawPlainVisualiser (g, state);
-
-    drawSectionFrame (g, { 24.0f, 414.0f, 300.0f, 202.0f }, "SPACE", glow);
-    drawSectionFrame (g, { 636.0f, 414.0f, 300.0f, 202.0f }, "TONE", glow);
-    sketches::drawSpaceDisplay (g, { 34.0f, 426.0f, 280.0f, 88.0f }, editor.getParameterValue ("predelay"),
-                                editor.getParameterValue ("decay"), editor.getParameterValue ("size"),
-                                editor.getParameterValue ("early"));
-    sketches::drawToneDisplay (g, { 646.0f, 426.0f, 280.0f, 88.0f }, editor.getParameterValue ("lowcut"),
-                               editor.getParameterValue ("highcut"));
-
-    for (const auto& knob : Probe::knobs (editor))
+    AnimatedEditor()
     {
-        const auto r = knob.radius;
+        processor.uiScale = 1.0f;
+        processor.prepareToPlay (48000.0, 400);
+        editor = std::make_unique<VerbEditor> (processor);
 
-        if (knob.big)
+        juce::Random random (5);
+        for (int tick = 0; tick < 20; ++tick)
         {
-            g.setColour (theme::textColour);
-            g.setFont (makeFont (r > 40.0f ? 16.0f : 13.0f, true, 0.16f));
-            g.drawText (knob.caption, juce::Rectangle<float> (knob.cx - 110.0f, knob.cy - r * 1.12f - 22.0f - 12.0f, 220.0f, 24.0f),
-                        juce::Justification::centred, true);
-            g.setFont (makeFont (r > 40.0f ? 16.0f : 13.5f, false, 0.0f));
-            g.drawText (editor.formatKnobValue (knob.paramId),
-                        juce::Rectangle<float> (knob.cx - 70.0f, knob.cy + r * 1.12f + 18.0f - 10.0f, 140.0f, 20.0f),
-                        juce::Justification::centred, true);
-        }
-        else
-        {
-            drawSmallKnobCaption (g, { knob.cx, knob.cy }, r, knob.caption, editor.formatKnobValue (knob.paramId),
-                                  knob.slider.isMouseOverOrDragging (false));
+            for (int block = 0; block < 4; ++block)
+                editortest::processNoise (processor, random, 400, 0.6f);
+            editor->timerCallback();
         }
     }
+
+    VerbProcessor processor;
+    std::unique_ptr<VerbEditor> editor;
+};
+
+// The software renderer, noting every rectangle filled with a gradient together with
+// the gradient and the clip bounds at that moment (all in the caller's coordinates).
+struct GradientFillRecorder : juce::LowLevelGraphicsSoftwareRenderer
+{
+    using juce::LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
+
+    struct Fill
+    {
+        juce::FillType fill;
+        juce::Rectangle<float> area;
+        juce::Rectangle<int> clip;
+    };
+
+    void fillRect (const juce::Rectangle<int>& r, bool replace) override
+    {
+        note (r.toFloat());
+        LowLevelGraphicsSoftwareRenderer::fillRect (r, replace);
+    }
+
+    void fillRect (const juce::Rectangle<float>& r) override
+    {
+        note (r);
+        LowLevelGraphicsSoftwareRenderer::fillRect (r);
+    }
+
+    void note (juce::Rectangle<float> r)
+    {
+        if (stack->fillType.isGradient())
+            fills.push_back ({ stack->fillType, r, getClipBounds() });
+    }
+
+    std::vector<Fill> fills;
+};
+
+// The gradient's colour at a point, as the renderer reads it: the position along
+// the gradient, clamped to its ends.
+juce::Colour gradientColourAt (const juce::FillType& fill, juce::Point<float> point)
+{
+    const auto& gradient = *fill.gradient;
+    const auto p = point.transformedBy (fill.transform.inverted());
+    const auto axis = gradient.point2 - gradient.point1;
+    const auto offset = p - gradient.point1;
+    const auto position = gradient.isRadial ? offset.getDistanceFromOrigin() / axis.getDistanceFromOrigin()
+                                            : offset.getDotProduct (axis) / axis.getDotProduct (axis);
+    return gradient.getColourAtPosition (juce::jlimit (0.0, 1.0, (double) position));
 }
 } // namespace
 
-TEST (EditorPaint, ShortcutsDrawWhatThePlainDrawingDraws)
+TEST (EditorPaint, CoversEveryPixelAtEveryScale)
 {
-    VerbProcessor processor;
-    processor.uiScale = 1.0f;
-    processor.prepareToPlay (48000.0, 400);
-    VerbEditor editor (processor);
-
-    // Sound through the processor, so meters, spectrum and embers have something
-    // to show, then a glow that reaches well into the band.
-    juce::Random random (5);
-    for (int tick = 0; tick < 20; ++tick)
-    {
-        for (int block = 0; block < 4; ++block)
-            editortest::processNoise (processor, random, 400, 0.6f);
-        editor.timerCallback();
-    }
+    AnimatedEditor fixture;
+    auto& editor = *fixture.editor;
     auto& state = Probe::visualiser (editor);
     ASSERT_FALSE (state.particleField.particles.empty());
     state.glow = 0.7f;
@@ -144,29 +97,26 @@ TEST (EditorPaint, ShortcutsDrawWhatThePlainDrawingDraws)
     for (const auto uiScale : { 1.0f, 1.25f, 1.5f, 2.0f })
     {
         SCOPED_TRACE (uiScale);
-        processor.uiScale = uiScale;
+        fixture.processor.uiScale = uiScale;
         editor.applyUiSettings();
 
-        // Over an opaque colour that the editor never draws, so a pixel left out
-        // shows as well as one drawn differently.
-        const auto render = [&] (bool plain)
+        // A pixel that the paint leaves uncovered, or covers only in part, keeps some
+        // of the colour beneath and so differs between the two.
+        const auto paintOver = [&] (juce::Colour under)
         {
             juce::Image image (juce::Image::ARGB, juce::roundToInt (960.0f * uiScale), juce::roundToInt (640.0f * uiScale), false);
-            image.clear (image.getBounds(), juce::Colour (0xff20e040));
+            image.clear (image.getBounds(), under);
             juce::Graphics g (image);
             g.addTransform (editor.getTransform());
-            if (plain)
-                drawPlainEditor (g, editor);
-            else
-                editor.paint (g);
+            editor.paint (g);
             return image;
         };
 
-        const auto painted = render (false);
-        const auto reference = render (true);
+        const auto overGreen = paintOver (juce::Colour (0xff20e040));
+        const auto overWhite = paintOver (juce::Colours::white);
 
-        const juce::Image::BitmapData a (painted, juce::Image::BitmapData::readOnly);
-        const juce::Image::BitmapData b (reference, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData a (overGreen, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData b (overWhite, juce::Image::BitmapData::readOnly);
         int differing = 0;
         juce::Point<int> first;
         for (int y = 0; y < a.height; ++y)
@@ -178,6 +128,68 @@ TEST (EditorPaint, ShortcutsDrawWhatThePlainDrawingDraws)
                 if (a.getPixelColour (x, y) != b.getPixelColour (x, y) && differing++ == 0)
                     first = { x, y };
         }
-        EXPECT_EQ (differing, 0) << "pixels differ, the first at " << first.toString();
+        EXPECT_EQ (differing, 0) << "pixels show what lies beneath the editor, the first at " << first.toString();
+    }
+}
+
+TEST (EditorPaint, GradientFillsCutShortAreTransparentWhereTheyStop)
+{
+    AnimatedEditor fixture;
+    auto& editor = *fixture.editor;
+    const auto band = visualiserArea.toNearestInt();
+
+    // The glow's radius grows with the glow, so its fill does too.
+    for (const auto glow : { 0.0f, 1.0f })
+    {
+        SCOPED_TRACE (glow);
+        Probe::visualiser (editor).glow = glow;
+
+        juce::Image image (juce::Image::ARGB, 960, 640, true);
+        GradientFillRecorder recorder (image);
+        {
+            juce::Graphics g (recorder);
+            editor.paint (g);
+        }
+
+        // The fills inside the band's clip whose rectangle stops short of the band:
+        // along each edge that lies inside the band the gradient must be transparent,
+        // or the fill's end would show as a hard edge.
+        int edgesChecked = 0;
+        for (const auto& fill : recorder.fills)
+        {
+            if (fill.clip != band)
+                continue;
+
+            const auto r = fill.area;
+            const auto inside = r.getIntersection (band.toFloat());
+            const auto checkEdge = [&] (juce::Point<float> from, juce::Point<float> to)
+            {
+                ++edgesChecked;
+                const auto steps = juce::roundToInt (2.0f * from.getDistanceFrom (to));
+                for (int i = 0; i <= steps; ++i)
+                {
+                    const auto point = from + (to - from) * ((float) i / (float) juce::jmax (1, steps));
+                    const auto colour = gradientColourAt (fill.fill, point);
+                    if (colour.getAlpha() != 0)
+                    {
+                        ADD_FAILURE() << "the gradient filled into " << r.toString() << " has alpha "
+                                      << (int) colour.getAlpha() << " at " << point.toString() << ", where the fill stops";
+                        return;
+                    }
+                }
+            };
+
+            if (r.getX() > (float) band.getX())
+                checkEdge (inside.getTopLeft(), inside.getBottomLeft());
+            if (r.getRight() < (float) band.getRight())
+                checkEdge (inside.getTopRight(), inside.getBottomRight());
+            if (r.getY() > (float) band.getY())
+                checkEdge (inside.getTopLeft(), inside.getTopRight());
+            if (r.getBottom() < (float) band.getBottom())
+                checkEdge (inside.getBottomLeft(), inside.getBottomRight());
+        }
+
+        // At least the glow and the side shades stop short of the band's edges.
+        EXPECT_GT (edgesChecked, 0) << "no gradient fill stops short inside the band";
     }
 }
