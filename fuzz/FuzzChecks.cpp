@@ -257,10 +257,8 @@ juce::StringArray checkStateBlock (const void* data, size_t size)
 
     // The XML text inside the wrapper, read by both readers.
     std::optional<xmlintake::Element> root;
-    const auto* bytes = static_cast<const char*> (data);
-    if (sizeInBytes > 8 && juce::ByteOrder::littleEndianInt (bytes) == 0x21324356)
-        if (const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4); length > 0)
-            root = readBothWays (bytes + 8, (size_t) std::min (sizeInBytes - 8, length), faults);
+    if (const auto text = stateblock::textOf (data, sizeInBytes))
+        root = readBothWays (text->data(), text->size(), faults);
 
     VerbProcessor fresh;
     VerbProcessor played;

@@ -9,7 +9,7 @@
 
 namespace stateblock
 {
-std::optional<xmlintake::Element> read (const void* data, int sizeInBytes)
+std::optional<std::string_view> textOf (const void* data, int sizeInBytes)
 {
     constexpr juce::uint32 magicNumber = 0x21324356;
 
@@ -20,7 +20,16 @@ std::optional<xmlintake::Element> read (const void* data, int sizeInBytes)
     if (length <= 0)
         return {};
 
-    return xmlintake::parse (static_cast<const char*> (data) + 8, (size_t) std::min (sizeInBytes - 8, length));
+    return std::string_view (static_cast<const char*> (data) + 8, (size_t) std::min (sizeInBytes - 8, length));
+}
+
+std::optional<xmlintake::Element> read (const void* data, int sizeInBytes)
+{
+    const auto text = textOf (data, sizeInBytes);
+    if (! text.has_value())
+        return {};
+
+    return xmlintake::parse (text->data(), text->size());
 }
 
 bool isParameterTree (const xmlintake::Element& root)

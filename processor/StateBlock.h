@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <string_view>
 
 #include "processor/Parameters.h"
 #include "processor/XmlIntake.h"
@@ -16,10 +17,14 @@ namespace stateblock
 // The ten parameter values, in the order of params::all.
 using Values = std::array<float, params::all.size()>;
 
-// The document element of the block, or nothing when the wrapper is wrong or the
-// text is refused or not well-formed. The wrapper rules are the framework's: more
-// than 8 bytes, the magic number, a positive length field, and the text read from
-// byte 8 for the smaller of that length and what the block holds.
+// The XML text inside the block's wrapper, or nothing when the wrapper is wrong. The
+// wrapper rules are the framework's: more than 8 bytes, the magic number, a positive
+// length field, and the text read from byte 8 for the smaller of that length and what
+// the block holds.
+std::optional<std::string_view> textOf (const void* data, int sizeInBytes);
+
+// The document element of the block's text, or nothing when the wrapper is wrong or
+// the text is refused or not well-formed.
 std::optional<xmlintake::Element> read (const void* data, int sizeInBytes);
 
 // True when the element names the parameter tree, in any letter case.

@@ -19,6 +19,7 @@
 #include "support/BoundedRun.h"
 #include "support/ProcessorFixtures.h"
 #include "support/ScopedDataFolder.h"
+#include "support/StateWrapper.h"
 
 namespace
 {
@@ -31,17 +32,6 @@ std::string repeat (const std::string& s, int times)
     for (int i = 0; i < times; ++i)
         out += s;
     return out;
-}
-
-// The framework's state wrapper around raw bytes, which need not be valid text.
-juce::MemoryBlock wrapBytes (const std::string& bytes)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt ((int) 0x21324356);
-    out.writeInt ((int) bytes.size());
-    out.write (bytes.data(), bytes.size());
-    out.writeByte (0);
-    return out.getMemoryBlock();
 }
 
 std::string param (const std::string& id, const std::string& value)
@@ -185,7 +175,7 @@ TEST (HostileInput, StateBlocksThatWouldBreakAParserAreRefused)
         auto processor = processorAwayFromDefaults();
         const auto before = rawValues (*processor);
 
-        ASSERT_TRUE (restoreWithinLimits (processor, wrapBytes (c.text))) << "the restore did not end";
+        ASSERT_TRUE (restoreWithinLimits (processor, statewrapper::wrapBytes (c.text))) << "the restore did not end";
         EXPECT_EQ (rawValues (*processor), before);
         expectSafeAndSelfDescribing (*processor);
     }
@@ -240,7 +230,7 @@ TEST (HostileInput, StateBlocksPlayWhatTheirTextsMean)
         for (const bool fromDefaults : { true, false })
         {
             auto processor = fromDefaults ? std::make_unique<VerbProcessor>() : processorAwayFromDefaults();
-            ASSERT_TRUE (restoreWithinLimits (processor, wrapBytes ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><TORVA>" + c.children + "</TORVA>")));
+            ASSERT_TRUE (restoreWithinLimits (processor, statewrapper::wrapBytes ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><TORVA>" + c.children + "</TORVA>")));
             EXPECT_EQ (processor->apvts.getRawParameterValue (c.id)->load(), c.plays);
             expectSafeAndSelfDescribing (*processor);
         }

@@ -7,6 +7,7 @@
 #include "processor/VerbProcessor.h"
 #include "processor/XmlIntake.h"
 #include "support/ProcessorFixtures.h"
+#include "support/StateWrapper.h"
 #include "support/VerbProcessorProbe.h"
 
 namespace
@@ -179,7 +180,7 @@ TEST (Processor, RejectedStateBlocksChangeNothing)
 
     auto withLength = [&] (int lengthField)
     {
-        auto block = fixtures::wrapStateText (validText);
+        auto block = statewrapper::wrapXmlText (validText);
         auto* bytes = static_cast<juce::uint8*> (block.getData());
         for (int i = 0; i < 4; ++i)
             bytes[4 + i] = (juce::uint8) (((juce::uint32) lengthField >> (8 * i)) & 0xff);
@@ -187,7 +188,7 @@ TEST (Processor, RejectedStateBlocksChangeNothing)
     };
     auto withMagic = [&] (juce::uint8 first)
     {
-        auto block = fixtures::wrapStateText (validText);
+        auto block = statewrapper::wrapXmlText (validText);
         static_cast<juce::uint8*> (block.getData())[0] = first;
         return block;
     };
@@ -199,12 +200,12 @@ TEST (Processor, RejectedStateBlocksChangeNothing)
     };
     const Case cases[] = {
         { "empty", juce::MemoryBlock() },
-        { "eight bytes", juce::MemoryBlock (fixtures::wrapStateText (validText).getData(), 8) },
+        { "eight bytes", juce::MemoryBlock (statewrapper::wrapXmlText (validText).getData(), 8) },
         { "wrong magic", withMagic (0x57) },
         { "length 0", withLength (0) },
         { "negative length", withLength (-5) },
-        { "not XML", fixtures::wrapStateText ("this is not xml at all") },
-        { "another root", fixtures::wrapStateText ("<OTHER><PARAM id=\"size\" value=\"5.0\"/></OTHER>") },
+        { "not XML", statewrapper::wrapXmlText ("this is not xml at all") },
+        { "another root", statewrapper::wrapXmlText ("<OTHER><PARAM id=\"size\" value=\"5.0\"/></OTHER>") },
     };
 
     for (const auto& c : cases)
@@ -223,14 +224,14 @@ TEST (Processor, AcceptedStateBlockVariants)
     // The root name is compared without regard to letter case.
     {
         VerbProcessor processor;
-        const auto block = fixtures::wrapStateText ("<torva><PARAM id=\"size\" value=\"5.0\"/></torva>");
+        const auto block = statewrapper::wrapXmlText ("<torva><PARAM id=\"size\" value=\"5.0\"/></torva>");
         processor.setStateInformation (block.getData(), (int) block.getSize());
         EXPECT_EQ (processor.apvts.getRawParameterValue ("size")->load(), 5.0f);
     }
     // A length field larger than the block reads only the bytes that are there.
     {
         VerbProcessor processor;
-        auto block = fixtures::wrapStateText ("<TORVA><PARAM id=\"size\" value=\"7.0\"/></TORVA>");
+        auto block = statewrapper::wrapXmlText ("<TORVA><PARAM id=\"size\" value=\"7.0\"/></TORVA>");
         static_cast<juce::uint8*> (block.getData())[5] = 0x7f;
         processor.setStateInformation (block.getData(), (int) block.getSize());
         EXPECT_EQ (processor.apvts.getRawParameterValue ("size")->load(), 7.0f);
@@ -258,7 +259,7 @@ TEST (Processor, DamagedParameterValuesStayInRange)
         SCOPED_TRACE (c.text);
         VerbProcessor processor;
         fixtures::setParameter (processor, "size", 20.0f);
-        const auto block = fixtures::wrapStateText (juce::String ("<TORVA><PARAM id=\"size\" value=\"") + c.text + "\"/></TORVA>");
+        const auto block = statewrapper::wrapXmlText (juce::String ("<TORVA><PARAM id=\"size\" value=\"") + c.text + "\"/></TORVA>");
         processor.setStateInformation (block.getData(), (int) block.getSize());
         EXPECT_NEAR (processor.apvts.getRawParameterValue ("size")->load(), c.expected, 1e-4);
 

@@ -12,6 +12,9 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
+
+using namespace statewrapper;
 
 namespace
 {
@@ -325,7 +328,7 @@ protected:
 
     static juce::MemoryBlock defaultsBlockWith (const char* id, const char* valueText)
     {
-        return stateblocks::wrapXmlText (stateblocks::parameterTreeText (defaultsWith ({ { id, valueText } })));
+        return wrapXmlText (stateblocks::parameterTreeText (defaultsWith ({ { id, valueText } })));
     }
 
     // Loading a case never crashes, leaves every parameter within its range and the
@@ -392,12 +395,7 @@ TEST_F (HostedPluginStateTest, DamagedOrHostileBlocksNeverBreakThePlugIn)
     const auto randomBytesBehindHeader = [&]
     {
         const auto body = randomBytes (3, 300);
-        juce::MemoryOutputStream out;
-        out.writeInt ((int) 0x21324356);
-        out.writeInt ((int) body.getSize());
-        out << body;
-        out.writeByte (0);
-        return out.getMemoryBlock();
+        return wrapBytes (std::string_view (static_cast<const char*> (body.getData()), body.getSize()));
     };
     const auto decayDefault = defaultOf ("decay");
 
@@ -480,15 +478,7 @@ TEST_F (HostedPluginStateTest, BlocksThatBrokeTheParserAreRefusedAndOddOnesSaveW
             out << s;
         return out;
     };
-    const auto rawBlock = [] (const char* bytes)
-    {
-        juce::MemoryOutputStream out;
-        out.writeInt ((int) 0x21324356);
-        out.writeInt ((int) std::strlen (bytes));
-        out.write (bytes, std::strlen (bytes));
-        out.writeByte (0);
-        return out.getMemoryBlock();
-    };
+    const auto rawBlock = [] (const char* bytes) { return wrapBytes (bytes); };
 
     const std::pair<const char*, juce::MemoryBlock> refused[] = {
         { "\"<!-->\" opening a comment that hides a hang", rawBlock ("<TORVA><!--></TORVA>--><??>x") },

@@ -9,21 +9,6 @@ constexpr auto hostStateTag = "VST3PluginState";
 constexpr auto componentStateTag = "IComponent";
 } // namespace
 
-juce::MemoryBlock wrapXmlText (const juce::String& xmlText)
-{
-    return wrapXmlText (xmlText, (juce::int32) xmlText.getNumBytesAsUTF8());
-}
-
-juce::MemoryBlock wrapXmlText (const juce::String& xmlText, juce::int32 lengthField)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt ((int) 0x21324356);
-    out.writeInt (lengthField);
-    out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
-
 juce::String parameterTreeText (const std::vector<std::pair<juce::String, juce::String>>& idsAndValues)
 {
     juce::XmlElement root ("TORVA");

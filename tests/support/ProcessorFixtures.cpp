@@ -38,17 +38,4 @@ bool allSamplesNormal (const juce::AudioBuffer<float>& buffer)
     return true;
 }
 
-juce::MemoryBlock wrapStateText (const juce::String& xml)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    const auto utf8 = xml.toRawUTF8();
-    const auto length = (int) std::strlen (utf8);
-    out.writeInt (length);
-    out.write (utf8, (size_t) length);
-    out.writeByte (0);
-    out.flush();
-    return block;
-}
 } // namespace fixtures

@@ -16,7 +16,4 @@ void process (VerbProcessor& processor, juce::AudioBuffer<float>& buffer);
 
 // True when every sample is finite and not subnormal.
 bool allSamplesNormal (const juce::AudioBuffer<float>& buffer);
-
-// The framework's state wrapper around an XML text.
-juce::MemoryBlock wrapStateText (const juce::String& xml);
 } // namespace fixtures
