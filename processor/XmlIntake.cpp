@@ -37,6 +37,7 @@ private:
 
     void refuse()
     {
+        refused = true;
         XML_StopParser (parser, XML_FALSE);
     }
 
@@ -73,7 +74,9 @@ private:
 
     static void XMLCALL endElement (void* userData, const XML_Char*)
     {
-        of (userData).open.pop_back();
+        // Expat still ends an empty element whose start was refused.
+        if (auto& self = of (userData); ! self.refused)
+            self.open.pop_back();
     }
 
     // A document type declaration can define entities (expanding to markup, to each
@@ -91,6 +94,7 @@ private:
     XML_Parser parser;
     std::optional<Element> root;
     std::vector<Element*> open;
+    bool refused = false;
 };
 
 struct ParserDeleter
