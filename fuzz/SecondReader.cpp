@@ -52,6 +52,9 @@ bool describe (const xmlNode* element, int depth, Node& node)
 
 std::optional<Node> read (const char* utf8, size_t numBytes)
 {
+    if (utf8 == nullptr || numBytes == 0)
+        return {};
+
     if (const auto* zero = static_cast<const char*> (std::memchr (utf8, 0, numBytes)))
         numBytes = (size_t) (zero - utf8);
 
@@ -86,6 +89,9 @@ std::optional<Node> read (const char* utf8, size_t numBytes)
 }
 std::optional<Node> readWithoutDeclaration (const char* utf8, size_t numBytes)
 {
+    if (utf8 == nullptr || numBytes == 0)
+        return {};
+
     if (const auto* zero = static_cast<const char*> (std::memchr (utf8, 0, numBytes)))
         numBytes = (size_t) (zero - utf8);
 
