@@ -107,7 +107,7 @@ void VerbProcessor::setStateInformation (const void* data, int sizeInBytes)
         rawValues()[i]->store (values[i]);
 }
 
-std::array<std::atomic<float>*, 10> VerbProcessor::rawValues() const noexcept
+std::array<std::atomic<float>*, params::all.size()> VerbProcessor::rawValues() const noexcept
 {
     return { typeValue, predelayValue, decayValue, sizeValue, earlyValue,
              lowCutValue, highCutValue, modValue, widthValue, mixValue };

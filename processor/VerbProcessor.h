@@ -8,6 +8,7 @@
 
 #include "processor/Allpass.h"
 #include "processor/DelayLine.h"
+#include "processor/Parameters.h"
 
 // The audio processor: ten parameters, the reverb engine, the meters and analysis
 // ring the editor reads, host state, and the two per-user preferences.
@@ -63,7 +64,7 @@ private:
 
     void loadSettings();
     // The ten raw-value handles in the order of params::all.
-    std::array<std::atomic<float>*, 10> rawValues() const noexcept;
+    std::array<std::atomic<float>*, params::all.size()> rawValues() const noexcept;
 
     // Recovery of the engine after input so large that its state overflowed: the
     // state goes back to silence in place, and what the block wrote to the output
