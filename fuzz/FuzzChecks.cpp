@@ -260,12 +260,15 @@ juce::StringArray checkStateBlock (const void* data, size_t size)
     if (const auto text = stateblock::textOf (data, sizeInBytes))
         root = readBothWays (text->data(), text->size(), faults);
 
-    VerbProcessor fresh;
+    // What a new processor plays, which a refused block must leave: the same for every
+    // input, so worked out once.
+    static const auto freshValues = [] { VerbProcessor fresh; return rawValues (fresh); }();
+
     VerbProcessor played;
     played.setStateInformation (data, sizeInBytes);
     const auto restored = rawValues (played);
     checkRanges (restored, faults);
-    checkValuesMeanTheirText (root, restored, rawValues (fresh), faults);
+    checkValuesMeanTheirText (root, restored, freshValues, faults);
 
     juce::MemoryBlock saved;
     played.getStateInformation (saved);

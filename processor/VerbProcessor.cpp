@@ -81,9 +81,10 @@ void VerbProcessor::getStateInformation (juce::MemoryBlock& destData)
     // What is saved is what plays: the raw values, read the way the engine reads them.
     // Each is written so that it reads back to the same float, and restoring sets it
     // exactly (see setStateInformation), so save, restore and save give the same bytes.
+    const auto handles = rawValues();
     stateblock::Values values {};
     for (size_t i = 0; i < params::all.size(); ++i)
-        values[i] = readRawValue (*rawValues()[i], params::all[i]->defaultValue);
+        values[i] = readRawValue (*handles[i], params::all[i]->defaultValue);
 
     if (const auto xml = stateblock::makeTree (apvts.state.getType(), values).createXml())
         copyXmlToBinary (*xml, destData);
@@ -103,8 +104,9 @@ void VerbProcessor::setStateInformation (const void* data, int sizeInBytes)
     // back, which can move it by a rounding step, and it keeps the old value when the
     // new one is within a rounding step of it. The engine plays exactly the restored
     // value instead, whatever played before, so the next save gives the same text.
+    const auto handles = rawValues();
     for (size_t i = 0; i < params::all.size(); ++i)
-        rawValues()[i]->store (values[i]);
+        handles[i]->store (values[i]);
 }
 
 std::array<std::atomic<float>*, params::all.size()> VerbProcessor::rawValues() const noexcept
