@@ -135,7 +135,7 @@ secondreader::Node describe (const xmlintake::Element& element)
     secondreader::Node node { element.name, {}, {} };
 
     for (const auto& [name, value] : element.attributes)
-        if (name != "xmlns" && name.rfind ("xmlns:", 0) != 0)
+        if (! secondreader::isNamespaceDeclaration (name))
             node.attributes.emplace_back (name, value);
 
     for (const auto& child : element.children)

@@ -23,7 +23,7 @@ std::string qualifiedName (const xmlChar* name, const xmlNs* ns)
     return ns != nullptr && ns->prefix != nullptr ? text (ns->prefix) + ":" + text (name) : text (name);
 }
 
-// Fills node from element; false when the subtree holds something the intake refuses.
+// Fills node from element, namespace declarations left out; false when the subtree holds something the intake refuses.
 bool describe (const xmlNode* element, int depth, Node& node)
 {
     if (depth > xmlintake::maxDepth)
@@ -33,8 +33,13 @@ bool describe (const xmlNode* element, int depth, Node& node)
 
     for (const auto* attribute = element->properties; attribute != nullptr; attribute = attribute->next)
     {
+        // A declaration libxml2 cannot take as one (xmlns:-x) stays an attribute there.
+        const auto name = qualifiedName (attribute->name, attribute->ns);
+        if (isNamespaceDeclaration (name))
+            continue;
+
         std::unique_ptr<xmlChar, decltype (xmlFree)> value (xmlNodeListGetString (element->doc, attribute->children, 1), xmlFree);
-        node.attributes.emplace_back (qualifiedName (attribute->name, attribute->ns), text (value.get()));
+        node.attributes.emplace_back (name, text (value.get()));
     }
 
     for (const auto* child = element->children; child != nullptr; child = child->next)
@@ -49,6 +54,11 @@ bool describe (const xmlNode* element, int depth, Node& node)
     return true;
 }
 } // namespace
+
+bool isNamespaceDeclaration (const std::string& attributeName)
+{
+    return attributeName == "xmlns" || attributeName.rfind ("xmlns:", 0) == 0;
+}
 
 std::optional<Node> read (const char* utf8, size_t numBytes)
 {

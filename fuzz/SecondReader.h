@@ -27,6 +27,9 @@ struct Node
     }
 };
 
+// True for an attribute name that declares a namespace: "xmlns" or "xmlns:" and more.
+bool isNamespaceDeclaration (const std::string& attributeName);
+
 // The document element as libxml2 reads the text, or nothing when libxml2 finds it
 // not well-formed, or the intake's rules refuse it: a document type, a processing
 // instruction, more than the intake's depth, more bytes than its limit (a leading
