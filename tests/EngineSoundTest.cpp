@@ -4,12 +4,18 @@
 // tables as the engine, so a changed tap time, gain or line time passes it; these
 // two tests do not.
 //
-// The fingerprints live in tests/fingerprints/engine-renders.txt. When a change of
-// sound is intended, regenerate them on purpose and commit the new file:
+// The fingerprints are exact, and kept per CPU family in
+// tests/fingerprints/engine-renders-<family>.txt. The engine's own arithmetic is built
+// without contracted multiply-adds and gives the same bits on every CPU, with vector
+// or plain lanes alike; but the filter coefficients and the gain curves come from the
+// C library's single-precision maths (tanf in the framework's filter makers, sinf,
+// cosf, expf, powf), and each CPU family's C library rounds a few arguments
+// differently in the last bit. One such bit is enough to change every later sample.
+// So each family has its own file, written by running this test on that CPU (for
+// 64-bit ARM under qemu-user, which runs the real aarch64 C library). When a change of
+// sound is intended, regenerate them on purpose and commit the new files:
 //   TORVA_WRITE_FINGERPRINTS=1 build/tests/torva_tests --gtest_filter='EngineSound.*'
-// (under xvfb-run -a when there is no display). The engine is bit-exact and built
-// without contracted multiply-adds, so the plain-lane build and an ARM build check the
-// same file.
+// On a CPU family with no file the test is skipped with a message saying so.
 
 #include <gtest/gtest.h>
 
@@ -135,9 +141,20 @@ juce::AudioBuffer<float> renderType (int type)
     return input;
 }
 
+// The CPU families whose fingerprints are kept in the repository; on any other the
+// name is empty.
+#if defined(__x86_64__) || defined(_M_X64)
+constexpr const char* cpuFamily = "x86_64";
+#elif defined(__aarch64__) || defined(_M_ARM64)
+constexpr const char* cpuFamily = "aarch64";
+#else
+constexpr const char* cpuFamily = "";
+#endif
+
 juce::File fingerprintFile()
 {
-    return juce::File (TORVA_FINGERPRINT_FILE);
+    const juce::String family (*cpuFamily != 0 ? cpuFamily : "unknown");
+    return juce::File (TORVA_FINGERPRINT_DIR).getChildFile ("engine-renders-" + family + ".txt");
 }
 
 // The stored fingerprints by type name: one line per type, the name and then the
@@ -167,7 +184,7 @@ void writeFingerprints (const NamedFingerprints& fingerprints)
     juce::String text;
     text << "# Fingerprints of the reverb engine's output, one line per type: a 32-bit FNV-1a hash of\n"
          << "# every " << fingerprintChunk << " frames of a " << fingerprintFrames << "-frame stereo render at "
-         << (int) fingerprintRate << " Hz (tests/EngineSoundTest.cpp).\n"
+         << (int) fingerprintRate << " Hz (tests/EngineSoundTest.cpp), on " << cpuFamily << ".\n"
          << "# Written by: TORVA_WRITE_FINGERPRINTS=1 build/tests/torva_tests --gtest_filter='EngineSound.*'\n";
     for (const auto& [name, chunks] : fingerprints)
     {
@@ -256,7 +273,13 @@ TEST (EngineSound, RenderOfEveryTypeMatchesItsFingerprint)
         GTEST_SKIP() << "wrote " << fingerprintFile().getFullPathName();
     }
 
-    ASSERT_TRUE (fingerprintFile().existsAsFile()) << "no fingerprint file; see the comment at the top of this test";
+    // A family the repository keeps fingerprints for must have them; on any other CPU
+    // the test can neither pass nor fail, and says why.
+    if (*cpuFamily == 0)
+        GTEST_SKIP() << "no fingerprints are kept for this CPU family: its C library may round the filter "
+                        "maths differently; write them with TORVA_WRITE_FINGERPRINTS=1 on this CPU to check it";
+    ASSERT_TRUE (fingerprintFile().existsAsFile()) << "no fingerprint file " << fingerprintFile().getFullPathName()
+                                                   << "; see the comment at the top of this test";
     const auto stored = readFingerprints();
     for (const auto& [name, chunks] : rendered)
     {
