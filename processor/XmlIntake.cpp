@@ -2,6 +2,8 @@
 
 #include <expat.h>
 
+#include "processor/RegularFile.h"
+
 #include <cstring>
 #include <memory>
 
@@ -142,15 +144,12 @@ std::optional<Element> parse (const char* utf8, size_t numBytes)
 
 std::optional<Element> parseFile (const juce::File& file)
 {
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
-        return {};
-
     // One byte more than the longest text the intake takes (byte-order mark included)
     // tells a file that is too large without reading it all.
-    juce::MemoryBlock bytes;
-    stream.readIntoMemoryBlock (bytes, (ssize_t) (maxBytes + byteOrderMark.size() + 1));
+    const auto bytes = regularfile::read (file, maxBytes + byteOrderMark.size() + 1);
+    if (! bytes.has_value())
+        return {};
 
-    return parse (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    return parse (bytes->data(), bytes->size());
 }
 } // namespace xmlintake

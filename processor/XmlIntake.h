@@ -42,6 +42,6 @@ struct Element
 std::optional<Element> parse (const char* utf8, size_t numBytes);
 
 // The document element of a file under the same rules, or nothing when the file is
-// missing or unreadable.
+// missing, unreadable or not a regular file (regularfile::read).
 std::optional<Element> parseFile (const juce::File& file);
 } // namespace xmlintake

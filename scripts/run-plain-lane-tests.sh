@@ -15,9 +15,4 @@ if [ -n "$juce_dir" ]; then configure+=("-DJUCE_DIR=$juce_dir"); fi
 cmake --build "$plain_build" --parallel "${JOBS:-$(nproc)}"
 
 export TORVA_DATA_DIR="${TORVA_DATA_DIR:-$(mktemp -d)}"
-test_command=("$plain_build/torva_plain_lane_tests" --gtest_brief=1)
-if [ -n "${DISPLAY:-}" ]; then
-  "${test_command[@]}"
-else
-  xvfb-run -a -s "-screen 0 1920x1200x24" "${test_command[@]}"
-fi
+"$plain_build/torva_plain_lane_tests" --gtest_brief=1

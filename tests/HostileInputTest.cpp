@@ -149,8 +149,8 @@ TEST (HostileInput, StateBlocksThatWouldBreakAParserAreRefused)
         { "a character reference to zero", "<TORVA a=\"&#0;\">" + param ("size", "5") + "</TORVA>" },
         { "a character reference past Unicode", "<TORVA a=\"&#x110000;\">" + param ("size", "5") + "</TORVA>" },
         { "a character reference to a control character", "<TORVA>" + param ("size", "5&#1;") + "</TORVA>" },
-        { "\"<!-->\" opening a comment that hides a hang", "<TORVA><!--></TORVA>--><??>x" },
-        { "\"<!--->\" opening a comment that hides a hang", "<TORVA><!---></TORVA>--><??>x" },
+        { "\"<!-->\" opening a comment that hides a hang", "<TORVA><!--></TORVA>--><?\?>x" },
+        { "\"<!--->\" opening a comment that hides a hang", "<TORVA><!---></TORVA>--><?\?>x" },
         { "\"<!-->\" then an unterminated character reference", "<TORVA><!--></TORVA>-->" + param ("size", "5") + "&#x3" },
         { "\"<!-->\" then 21000 elements deep", "<TORVA><!--></TORVA>-->" + repeat ("<a>", 21000) },
         { "\"/>\" hidden in attribute values, 5000 deep", "<TORVA>" + repeat ("<a v=\"/>\">", 5000) },
@@ -158,6 +158,9 @@ TEST (HostileInput, StateBlocksThatWouldBreakAParserAreRefused)
         { "17 levels deep as start and end tags", "<TORVA>" + repeat ("<a>", 16) + repeat ("</a>", 16) + "</TORVA>" },
         { "17 levels deep with an empty element", "<TORVA>" + repeat ("<a>", 15) + "<x/>" + repeat ("</a>", 15) + "</TORVA>" },
         { "an attribute twice", "<TORVA><PARAM id=\"size\" value=\"5\" value=\"500\"/></TORVA>" },
+        // The text is UTF-8 whatever its declaration names: a byte that only Latin-1
+        // reads as a letter makes it not well-formed.
+        { "a Latin-1 declaration over a Latin-1 letter", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><TORVA><!-- caf\xe9 -->" + param ("size", "5") + "</TORVA>" },
         { "byte 0xFF after the root", "<TORVA>\xff" },
         { "a run of 0xE5", "<TORVA>" + repeat ("\xe5", 7) },
         { "a truncated sequence at the end", valid + "\xe2\x82" },
@@ -201,6 +204,8 @@ TEST (HostileInput, StateBlocksPlayWhatTheirTextsMean)
         { "zero with a large exponent", param ("mix", "0e400"), "mix", 0.0f },
         { "a tiny number written with a large exponent", param ("mix", "0." + std::string (400, '0') + "1e350"), "mix", 0.0f },
         { "beyond the float range", param ("mix", "1e350"), "mix", 100.0f },
+        { "a fraction with a signed exponent beyond the range", param ("decay", "0.01e+41"), "decay", 20.0f },
+        { "an upper-case exponent below the range", param ("decay", "1E-50"), "decay", 0.2f },
         { "a thousand digits", param ("decay", "1" + std::string (1100, '0')), "decay", 20.0f },
         { "digits past float precision", param ("lowcut", "522.62960000000000000000000000001"), "lowcut", 522.6296f },
         { "a value between two saves", param ("lowcut", "522.629333"), "lowcut", 522.629333f },
@@ -276,7 +281,7 @@ TEST (HostileInput, SettingsFilesNeverBreakConstruction)
         bool tooltips;
     } cases[] = {
         { "a processing instruction before text", "<S><?\?>b", 1.0f, true },
-        { "\"<!-->\" opening a comment that hides a hang", "<S uiScale=\"1.5\"><!--></S>--><??>x", 1.0f, true },
+        { "\"<!-->\" opening a comment that hides a hang", "<S uiScale=\"1.5\"><!--></S>--><?\?>x", 1.0f, true },
         { "\"<!-->\" then 21000 elements deep", "<S uiScale=\"1.5\"><!--></S>-->" + repeat ("<a>", 21000), 1.0f, true },
         { "\"/>\" hidden in attribute values, 5000 deep", "<S uiScale=\"1.5\">" + repeat ("<a v=\"/>\">", 5000), 1.0f, true },
         { "byte 0xFF", "<S uiScale=\"1.5\">\xff</S>", 1.0f, true },
@@ -333,6 +338,9 @@ TEST (HostileInput, IntakeTakesInWellFormedDocumentsWithinItsLimits)
         { "non-ASCII text and names", "<\xc3\xa9>\xe2\x82\xac\xf0\x9f\x8e\xb5</\xc3\xa9>", true },
         { "character references with leading zeros", "<a>&#0065;&#x0041;</a>", true },
         { "a declaration naming another encoding", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xc3\xa9</a>", true },
+        { "a Latin-1 declaration over a byte UTF-8 refuses", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xe9</a>", false },
+        { "an ASCII declaration over UTF-8 letters", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?><a>\xc3\xa9</a>", true },
+        { "a UTF-16 declaration over 8-bit text", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>", true },
         { "a byte-order mark", bom + "<a/>", true },
         { "16 levels deep", repeat ("<a>", 15) + "<a/>" + repeat ("</a>", 15), true },
         { "17 levels deep", repeat ("<a>", 16) + "<a/>" + repeat ("</a>", 16), false },
@@ -373,6 +381,12 @@ TEST (HostileInput, IntakeTakesInWellFormedDocumentsWithinItsLimits)
     EXPECT_NE (root->children[1].attribute ("e"), nullptr);
     EXPECT_EQ (root->children[1].attribute ("x"), nullptr);
     ASSERT_EQ (root->children[1].children.size(), 1u);
+
+    // Bytes mean what UTF-8 says, not what the declaration names: C3 A9 is one letter.
+    const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"\xc3\xa9\"/>";
+    const auto declared = xmlintake::parse (latin1.data(), latin1.size());
+    ASSERT_TRUE (declared.has_value());
+    EXPECT_EQ (declared->attributes, (decltype (declared->attributes) { { "a", "\xc3\xa9" } }));
 }
 
 TEST (HostileInput, NumbersReadExactly)
@@ -395,6 +409,12 @@ TEST (HostileInput, NumbersReadExactly)
         { "1e350", inf },
         { "-1e350", -inf },
         { "1e-350", 0.0f },
+        { "0.01e+41", inf },                       // a fraction with a signed exponent
+        { "-0.5e+39", -inf },
+        { "0." + std::string (60, '0') + "1e+5", 0.0f },
+        { "1E-50", 0.0f },                         // an upper-case exponent mark
+        { "-2.5E-60", -0.0f },
+        { "0.01E+41", inf },
         { "1e99999999999999999999999", inf },
         { "1e-99999999999999999999999", 0.0f },
         { "0.000001e-99999999999999999999999", 0.0f },

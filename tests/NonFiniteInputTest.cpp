@@ -1,6 +1,7 @@
 // Infinite and not-a-number input samples count as silence, and input large enough to
 // overflow the engine never makes a non-finite output: the engine clears itself and
-// the reverb sounds again.
+// the reverb sounds again. Subnormal input is flushed to zero, whatever the host's
+// floating-point mode, so the engine never runs its slow path on a decaying tail.
 
 #include <gtest/gtest.h>
 
@@ -226,4 +227,33 @@ TEST (NonFiniteInput, OverflowInTheOutputFiltersAloneIsCaught)
         EXPECT_GT (std::abs (processor.analysisRing[(size_t) newest].load()), 0.0f);
         EXPECT_LT (std::abs (processor.analysisRing[(size_t) newest].load()), 4.0f);
     }
+}
+
+// A host may call the audio callback with subnormal numbers kept (flush-to-zero off).
+// The callback turns flushing on for itself and gives the host's mode back after:
+// all-dry, a subnormal input sample leaves it as zero, where arithmetic that kept
+// subnormals would pass it on unchanged.
+TEST (NonFiniteInput, SubnormalInputIsFlushedWhenTheHostKeepsSubnormals)
+{
+    const bool hostFlushed = juce::FloatVectorOperations::areDenormalsDisabled();
+    juce::FloatVectorOperations::disableDenormalisedNumberSupport (false);
+    ASSERT_FALSE (juce::FloatVectorOperations::areDenormalsDisabled());
+
+    const float subnormal = std::numeric_limits<float>::denorm_min() * 1000.0f;
+    VerbProcessor processor;
+    fixtures::setParameter (processor, "mix", 0.0f);
+    processor.prepareToPlay (48000.0, 64);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), ch == 0 ? subnormal : -subnormal, 64);
+    fixtures::process (processor, buffer);
+
+    const bool stillKept = ! juce::FloatVectorOperations::areDenormalsDisabled();
+    juce::FloatVectorOperations::disableDenormalisedNumberSupport (hostFlushed);
+
+    EXPECT_TRUE (stillKept) << "the callback left subnormals flushed for the host";
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ (buffer.getSample (ch, i), 0.0f) << "channel " << ch << ", sample " << i;
 }

@@ -192,3 +192,35 @@ TEST (OverlayPanel, BarePanelRendersCardTitleAndClose)
     EXPECT_GT (bar.getRed(), 200);
     EXPECT_LT (bar.getGreen(), 40);
 }
+
+// The veil over the editor while a panel is open: outside the card, each pixel is the
+// veil colour blended over what lies beneath, within one level of rounding. Over black
+// the result shows the veil's colour, over white its opacity.
+TEST (OverlayPanel, VeilBlendsItsColourOverTheEditor)
+{
+    const juce::Colour veil (0xdb050506);
+    for (const auto under : { juce::Colours::black, juce::Colours::white, juce::Colour (0xff20e040) })
+    {
+        SCOPED_TRACE (under.toDisplayString (true).toStdString());
+        zelui::OverlayPanel panel ("SETTINGS", 520, 290);
+        panel.setBounds (0, 0, 960, 640);
+        panel.setVisible (true);
+
+        juce::Image image (juce::Image::ARGB, 960, 640, false);
+        image.clear (image.getBounds(), under);
+        {
+            juce::Graphics g (image);
+            panel.paint (g);
+        }
+
+        const auto expected = under.overlaidWith (veil);
+        for (const auto at : { juce::Point<int> (5, 5), juce::Point<int> (950, 630), juce::Point<int> (480, 40) })
+        {
+            const auto pixel = image.getPixelAt (at.x, at.y);
+            EXPECT_EQ (pixel.getAlpha(), 255) << at.toString();
+            EXPECT_NEAR (pixel.getRed(), expected.getRed(), 1) << at.toString();
+            EXPECT_NEAR (pixel.getGreen(), expected.getGreen(), 1) << at.toString();
+            EXPECT_NEAR (pixel.getBlue(), expected.getBlue(), 1) << at.toString();
+        }
+    }
+}

@@ -6,6 +6,7 @@
 #include "processor/NumberText.h"
 #include "processor/VerbProcessor.h"
 #include "processor/XmlIntake.h"
+#include "support/GuardedBytes.h"
 #include "support/ProcessorFixtures.h"
 #include "support/StateWrapper.h"
 #include "support/VerbProcessorProbe.h"
@@ -235,6 +236,16 @@ TEST (Processor, AcceptedStateBlockVariants)
         static_cast<juce::uint8*> (block.getData())[5] = 0x7f;
         processor.setStateInformation (block.getData(), (int) block.getSize());
         EXPECT_EQ (processor.apvts.getRawParameterValue ("size")->load(), 7.0f);
+    }
+    // The same without the final zero byte, and with nothing readable after the block:
+    // a reader that trusted the length field would fault here.
+    {
+        VerbProcessor processor;
+        auto block = statewrapper::wrapXmlText ("<TORVA><PARAM id=\"size\" value=\"8.0\"/></TORVA>");
+        static_cast<juce::uint8*> (block.getData())[5] = 0x7f;
+        const GuardedBytes atTheEnd ({ static_cast<const char*> (block.getData()), block.getSize() - 1 });
+        processor.setStateInformation (atTheEnd.data(), atTheEnd.size());
+        EXPECT_EQ (processor.apvts.getRawParameterValue ("size")->load(), 8.0f);
     }
 }
 

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "processor/DataFolder.h"
 #include "processor/VerbProcessor.h"
+#include "support/BoundedRun.h"
 #include "support/ScopedDataFolder.h"
 
 namespace
@@ -155,4 +160,73 @@ TEST (SettingsFile, PlainFileWhereTheFolderShouldBe)
     processor.saveSettings(); // fails silently
     EXPECT_EQ (blocker.loadFileAsString(), "not a folder");
     EXPECT_EQ (processor.uiScale, 1.5f);
+}
+
+// Only a regular file is read, also through a link: whatever else stands at the
+// settings file's path gives the defaults at once. A named pipe with no writer would
+// block an ordinary open forever, and with it the host that creates the processor.
+// Saving replaces whatever stands there through a temporary file, so it never opens
+// the pipe either.
+TEST (SettingsFile, OnlyARegularFileIsRead)
+{
+    const juce::String element = "<TORVASETTINGS uiScale=\"1.5\" showTooltips=\"0\"/>";
+    const auto makePipe = [] (const juce::File& at) { return ::mkfifo (at.getFullPathName().toRawUTF8(), 0600) == 0; };
+    const auto linkTo = [] (const juce::File& at, const juce::File& target) { return target.createSymbolicLink (at, true); };
+
+    struct Case
+    {
+        const char* what;
+        std::function<bool (const juce::File& settings, const juce::File& aside)> make;
+        bool read;
+    };
+    const Case cases[] = {
+        { "a regular file", [&] (const juce::File& settings, const juce::File&)
+          { return settings.replaceWithText (element); }, true },
+        { "a link to a regular file", [&] (const juce::File& settings, const juce::File& aside)
+          { return aside.replaceWithText (element) && linkTo (settings, aside); }, true },
+        { "a named pipe", [&] (const juce::File& settings, const juce::File&) { return makePipe (settings); }, false },
+        { "a link to a named pipe", [&] (const juce::File& settings, const juce::File& aside)
+          { return makePipe (aside) && linkTo (settings, aside); }, false },
+        { "a directory", [&] (const juce::File& settings, const juce::File&)
+          { return settings.createDirectory().wasOk(); }, false },
+        { "a link to a directory", [&] (const juce::File& settings, const juce::File& aside)
+          { return aside.createDirectory().wasOk() && linkTo (settings, aside); }, false },
+        { "a link to a device", [&] (const juce::File& settings, const juce::File&)
+          { return linkTo (settings, juce::File ("/dev/zero")); }, false },
+        { "a dangling link", [&] (const juce::File& settings, const juce::File& aside)
+          { return linkTo (settings, aside); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ScopedDataFolder folder;
+        const auto aside = folder.root().getChildFile ("aside");
+        ASSERT_TRUE (c.make (folder.settingsFile(), aside));
+
+        std::unique_ptr<VerbProcessor> processor;
+        const bool created = BoundedRun::finishes ([&] { processor = std::make_unique<VerbProcessor>(); });
+        EXPECT_TRUE (created) << "creating the processor blocked";
+        if (! created)
+        {
+            // Give a blocked open its writer and end of file, so the thread can end.
+            for (const auto& end : { folder.settingsFile(), aside })
+                if (const int fd = ::open (end.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                    ::close (fd);
+            continue;
+        }
+        EXPECT_EQ (processor->uiScale, c.read ? 1.5f : 1.0f);
+        EXPECT_EQ (processor->showTooltips, ! c.read);
+
+        // What saving leaves is a regular file holding the new values.
+        processor->uiScale = 1.25f;
+        EXPECT_TRUE (BoundedRun::finishes ([&] { processor->saveSettings(); })) << "saving blocked";
+        if (! folder.settingsFile().isDirectory())
+        {
+            struct stat status {};
+            ASSERT_EQ (::lstat (folder.settingsFile().getFullPathName().toRawUTF8(), &status), 0);
+            EXPECT_TRUE (S_ISREG (status.st_mode));
+            EXPECT_EQ (VerbProcessor().uiScale, 1.25f);
+        }
+    }
 }

@@ -481,7 +481,7 @@ TEST_F (HostedPluginStateTest, BlocksThatBrokeTheParserAreRefusedAndOddOnesSaveW
     const auto rawBlock = [] (const char* bytes) { return wrapBytes (bytes); };
 
     const std::pair<const char*, juce::MemoryBlock> refused[] = {
-        { "\"<!-->\" opening a comment that hides a hang", rawBlock ("<TORVA><!--></TORVA>--><??>x") },
+        { "\"<!-->\" opening a comment that hides a hang", rawBlock ("<TORVA><!--></TORVA>--><?\?>x") },
         { "\"<!-->\" then an unterminated character reference", rawBlock ("<TORVA><!--></TORVA>--><PARAM id=\"size\" value=\"5\"/>&#x3") },
         { "\"<!-->\" then 21000 elements deep", wrapXmlText ("<TORVA><!--></TORVA>-->" + repeat ("<a>", 21000)) },
         { "an entity that refers to itself", wrapXmlText ("<!DOCTYPE TORVA [<!ENTITY e \"&e;\">]><TORVA>&e;</TORVA>") },
@@ -543,7 +543,7 @@ TEST_F (HostedPluginTest, DamagedSettingsFilesNeverBreakANewInstance)
         { "\"/>\" hidden in attribute values", "<S>" + [] { std::string s; for (int i = 0; i < 5000; ++i) s += "<a v=\"/>\">"; return s; }() },
         { "byte 0xFF", "<S uiScale=\"1.5\">\xff</S>" },
         { "a huge exponent", "<S uiScale=\"1e9999999999\"/>" },
-        { "\"<!-->\" opening a comment that hides a hang", "<S><!--></S>--><??>x" },
+        { "\"<!-->\" opening a comment that hides a hang", "<S><!--></S>--><?\?>x" },
         { "a byte-order mark before more than the limit", "\xef\xbb\xbf<S>" + std::string (70000, ' ') + "</S>" },
     };
 
