@@ -37,10 +37,6 @@ struct GlyphRecorder : juce::LowLevelGraphicsSoftwareRenderer
     std::vector<Run> runs;
 };
 
-// The glyphs a run shows, the font's space left out: it draws nothing, and a text
-// drawn fitted into a box may lose its spaces at the ends.
-std::vector<std::uint16_t> withoutSpaces (const juce::Font& font, const std::vector<std::uint16_t>& glyphs);
-
 // The glyphs that spell a text in a font, as the renderer receives them.
 std::vector<std::uint16_t> glyphsOf (const juce::Font& font, const juce::String& text)
 {
@@ -57,6 +53,8 @@ std::vector<std::uint16_t> glyphsOf (const juce::Font& font, const juce::String&
     return glyphs;
 }
 
+// The glyphs a run shows, the font's space left out: it draws nothing, and a text
+// drawn fitted into a box may lose its spaces at the ends.
 std::vector<std::uint16_t> withoutSpaces (const juce::Font& font, const std::vector<std::uint16_t>& glyphs)
 {
     const auto space = glyphsOf (font, " ");
