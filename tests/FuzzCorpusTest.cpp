@@ -48,8 +48,9 @@ void replay (juce::StringArray (*check) (const void*, size_t), const std::string
 
     // Shared with the run, which may outlive this test if it never finishes.
     auto faults = std::make_shared<juce::StringArray>();
+    // The checks make and destroy processors on the run's thread.
     const auto finished = BoundedRun::finishes ([bytes, faults, check] { *faults = check (bytes.getData(), bytes.getSize()); },
-                                                timeLimitMs);
+                                                timeLimitMs, BoundedRun::smallStackBytes, BoundedRun::Messages::hold);
 
     ASSERT_TRUE (finished) << "did not finish within " << timeLimitMs << " ms";
     EXPECT_TRUE (faults->isEmpty()) << faults->joinIntoString ("\n");

@@ -26,14 +26,14 @@ public:
 };
 } // namespace
 
-bool BoundedRun::finishes (std::function<void()> work, int timeoutMs, size_t stackBytes)
+bool BoundedRun::finishes (std::function<void()> work, int timeoutMs, size_t stackBytes, Messages messages)
 {
     auto thread = std::make_unique<WorkThread> (std::move (work), stackBytes);
     thread->startThread();
 
-    // Called on the message thread, the wait keeps dispatching messages, so work that
-    // needs the message thread for a moment (a hosted plug-in takes its lock) goes on.
-    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+    // Called on the message thread, the wait can keep dispatching messages, so work
+    // that needs the message thread for a moment goes on.
+    const bool onMessageThread = messages == Messages::dispatch && juce::MessageManager::existsAndIsCurrentThread();
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     bool finished = false;
     while (! finished && juce::Time::getMillisecondCounter() < deadline)
