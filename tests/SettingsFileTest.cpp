@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -204,8 +205,9 @@ TEST (SettingsFile, OnlyARegularFileIsRead)
         const auto aside = folder.root().getChildFile ("aside");
         ASSERT_TRUE (c.make (folder.settingsFile(), aside));
 
-        std::unique_ptr<VerbProcessor> processor;
-        const bool created = BoundedRun::finishes ([&] { processor = std::make_unique<VerbProcessor>(); });
+        // Shared with the run, which may outlive this case if it blocks.
+        auto made = std::make_shared<std::unique_ptr<VerbProcessor>>();
+        const bool created = BoundedRun::finishes ([made] { *made = std::make_unique<VerbProcessor>(); });
         EXPECT_TRUE (created) << "creating the processor blocked";
         if (! created)
         {
@@ -215,6 +217,7 @@ TEST (SettingsFile, OnlyARegularFileIsRead)
                     ::close (fd);
             continue;
         }
+        auto& processor = *made;
         EXPECT_EQ (processor->uiScale, c.read ? 1.5f : 1.0f);
         EXPECT_EQ (processor->showTooltips, ! c.read);
 
