@@ -155,6 +155,12 @@ std::optional<xmlintake::Element> readBothWays (const char* text, size_t size, j
     if (intake.has_value() && ! second.has_value())
         second = secondreader::readWithoutDeclaration (text, size);
 
+    // libxml2 also holds names to the namespace rules, which the intake (an XML 1.0
+    // reader without namespaces) has no part in: a text they alone refuse is XML all
+    // the same, and must read alike with those rules left out.
+    if (intake.has_value() && ! second.has_value())
+        second = secondreader::readWithoutDeclaration (text, size, secondreader::Namespaces::ignored);
+
     if (intake.has_value() != second.has_value())
         faults.add (intake.has_value() ? "the intake takes in a text that libxml2 refuses"
                                        : "the intake refuses a text that libxml2 reads");

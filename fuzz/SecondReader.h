@@ -12,6 +12,15 @@
 // what it reads.
 namespace secondreader
 {
+// Whether libxml2 applies the namespace rules on top of XML 1.0's. Ignored, names are
+// read as XML 1.0 names, colons and all, as the intake reads them; prefixes are not
+// checked against declarations and a declaration is an attribute like any other.
+enum class Namespaces
+{
+    processed,
+    ignored
+};
+
 // An element as both readers can describe it: its qualified name, its attributes in
 // document order (namespace declarations left out, since libxml2 keeps those apart)
 // and its child elements.
@@ -34,10 +43,11 @@ bool isNamespaceDeclaration (const std::string& attributeName);
 // not well-formed, or the intake's rules refuse it: a document type, a processing
 // instruction, more than the intake's depth, more bytes than its limit (a leading
 // byte-order mark not counted). The text ends at its first zero byte.
-std::optional<Node> read (const char* utf8, size_t numBytes);
+std::optional<Node> read (const char* utf8, size_t numBytes, Namespaces namespaces = Namespaces::processed);
 
 // The same with a leading XML declaration left out: libxml2 refuses versions other
 // than 1.0 and encoding names it does not know, where expat (which reads the text
 // as UTF-8 whatever the declaration says) takes them.
-std::optional<Node> readWithoutDeclaration (const char* utf8, size_t numBytes);
+std::optional<Node> readWithoutDeclaration (const char* utf8, size_t numBytes,
+                                           Namespaces namespaces = Namespaces::processed);
 } // namespace secondreader

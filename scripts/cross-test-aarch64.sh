@@ -135,7 +135,9 @@ make_sysroot() {
   # A private apt state that knows only arm64 and believes nothing is installed, so it
   # downloads every package with all its dependencies.
   local a="$arm/apt"
-  mkdir -p "$a/etc" "$a/state/lists/partial" "$a/cache/archives/partial"
+  # The parts folders are empty ones of its own: apt reads nothing from the machine's,
+  # and finds a folder where it looks for one.
+  mkdir -p "$a/etc/sources.list.d" "$a/etc/preferences.d" "$a/state/lists/partial" "$a/cache/archives/partial"
   : > "$a/state/status"
   : > "$a/etc/preferences"
   local keyring=/usr/share/keyrings/debian-archive-keyring.gpg
@@ -146,9 +148,9 @@ deb [arch=arm64 signed-by=$keyring] $security $codename-security main
 SRC
   cat > "$a/apt.conf" <<CONF
 Dir::Etc::SourceList "$a/etc/sources.list";
-Dir::Etc::SourceParts "-";
+Dir::Etc::SourceParts "$a/etc/sources.list.d";
 Dir::Etc::Preferences "$a/etc/preferences";
-Dir::Etc::PreferencesParts "-";
+Dir::Etc::PreferencesParts "$a/etc/preferences.d";
 Dir::State "$a/state";
 Dir::State::Lists "$a/state/lists";
 Dir::State::status "$a/state/status";

@@ -56,7 +56,8 @@ fi
 
 # A private apt configuration, so the machine's own lists and sources stay as they are.
 apt_root="$cache/apt"
-mkdir -p "$apt_root/lists/partial" "$apt_root/archives/partial" "$apt_root/etc"
+# Its parts folders are empty ones of its own: apt reads nothing from the machine's.
+mkdir -p "$apt_root/lists/partial" "$apt_root/archives/partial" "$apt_root/etc/sources.list.d" "$apt_root/etc/preferences.d"
 keyring=/usr/share/keyrings/debian-archive-keyring.gpg
 cat > "$apt_root/etc/sources.list" <<SRC
 deb-src [signed-by=$keyring] $mirror trixie main
@@ -64,9 +65,9 @@ SRC
 : > "$apt_root/etc/preferences"
 apt_opts=(
   -o "Dir::Etc::SourceList=$apt_root/etc/sources.list"
-  -o "Dir::Etc::SourceParts=-"
+  -o "Dir::Etc::SourceParts=$apt_root/etc/sources.list.d"
   -o "Dir::Etc::Preferences=$apt_root/etc/preferences"
-  -o "Dir::Etc::PreferencesParts=-"
+  -o "Dir::Etc::PreferencesParts=$apt_root/etc/preferences.d"
   -o "Dir::State::Lists=$apt_root/lists"
   -o "Dir::Cache::Archives=$apt_root/archives"
   -o "Dir::Cache::pkgcache="

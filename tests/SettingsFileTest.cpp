@@ -6,8 +6,10 @@
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "processor/DataFolder.h"
 #include "processor/VerbProcessor.h"
@@ -165,7 +167,8 @@ TEST (SettingsFile, PlainFileWhereTheFolderShouldBe)
 
 // Only a regular file is read, also through a link: whatever else stands at the
 // settings file's path gives the defaults at once. A named pipe with no writer would
-// block an ordinary open forever, and with it the host that creates the processor.
+// block an ordinary open forever, and with it the host that creates the processor; one
+// that holds a settings document is not read either.
 // Saving replaces whatever stands there through a temporary file, so it never opens
 // the pipe either.
 TEST (SettingsFile, OnlyARegularFileIsRead)
@@ -173,6 +176,21 @@ TEST (SettingsFile, OnlyARegularFileIsRead)
     const juce::String element = "<TORVASETTINGS uiScale=\"1.5\" showTooltips=\"0\"/>";
     const auto makePipe = [] (const juce::File& at) { return ::mkfifo (at.getFullPathName().toRawUTF8(), 0600) == 0; };
     const auto linkTo = [] (const juce::File& at, const juce::File& target) { return target.createSymbolicLink (at, true); };
+
+    // A pipe holding a whole settings document with no writer left, which a reader
+    // would take in at once, up to end of file. The case holds a read end open until
+    // it ends, or the pipe would drop the document when its writer closes.
+    int heldReadEnd = -1;
+    const auto makeFilledPipe = [&] (const juce::File& at)
+    {
+        const auto path = at.getFullPathName();
+        if (! makePipe (at) || (heldReadEnd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) < 0)
+            return false;
+        const int writeEnd = ::open (path.toRawUTF8(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        const std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + element.toStdString();
+        const bool written = writeEnd >= 0 && ::write (writeEnd, document.data(), document.size()) == (ssize_t) document.size();
+        return ::close (writeEnd) == 0 && written;
+    };
 
     struct Case
     {
@@ -188,6 +206,10 @@ TEST (SettingsFile, OnlyARegularFileIsRead)
         { "a named pipe", [&] (const juce::File& settings, const juce::File&) { return makePipe (settings); }, false },
         { "a link to a named pipe", [&] (const juce::File& settings, const juce::File& aside)
           { return makePipe (aside) && linkTo (settings, aside); }, false },
+        { "a named pipe holding a settings document", [&] (const juce::File& settings, const juce::File&)
+          { return makeFilledPipe (settings); }, false },
+        { "a link to a named pipe holding a settings document", [&] (const juce::File& settings, const juce::File& aside)
+          { return makeFilledPipe (aside) && linkTo (settings, aside); }, false },
         { "a directory", [&] (const juce::File& settings, const juce::File&)
           { return settings.createDirectory().wasOk(); }, false },
         { "a link to a directory", [&] (const juce::File& settings, const juce::File& aside)
@@ -208,6 +230,8 @@ TEST (SettingsFile, OnlyARegularFileIsRead)
         // Shared with the run, which may outlive this case if it blocks.
         auto made = std::make_shared<std::unique_ptr<VerbProcessor>>();
         const bool created = BoundedRun::finishes ([made] { *made = std::make_unique<VerbProcessor>(); });
+        if (heldReadEnd >= 0)
+            ::close (std::exchange (heldReadEnd, -1));
         EXPECT_TRUE (created) << "creating the processor blocked";
         if (! created)
         {

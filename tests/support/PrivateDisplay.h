@@ -3,11 +3,18 @@
 // Gives this test process a virtual X display of its own, so nothing one test does to
 // a display (windows, the pointer, the keyboard focus, interned atoms, a server reset
 // when its last client leaves) can reach a test running beside it, as ctest -j runs
-// them. Call it first thing in main, before the framework opens its connection.
+// them, and nothing else on the machine can reach the tests' display. Call it first
+// thing in main, before the framework opens its connection.
 namespace privatedisplay
 {
-// Starts Xvfb on a free display number, which the server picks itself (-displayfd),
-// and points DISPLAY at it. The server ends with this process. When Xvfb cannot be
-// started, DISPLAY is left as it is and a warning says so.
+// Display numbers below this are left to desktops, remote sessions and the programs
+// that fall back on ":0" when DISPLAY is unset.
+inline constexpr int lowestNumber = 100;
+
+// Starts Xvfb on a free display number from lowestNumber up and points DISPLAY at it.
+// The server admits only clients holding a cookie made for it, which lives in an
+// authority file that exists only in memory, for this process and its server alone
+// (XAUTHORITY names it); the server ends with this process. When Xvfb cannot be
+// started, DISPLAY and XAUTHORITY are left as they are and a warning says so.
 void start();
 } // namespace privatedisplay
