@@ -10,11 +10,14 @@
 // or plain lanes alike; but the filter coefficients and the gain curves come from the
 // C library's single-precision maths (tanf in the framework's filter makers, sinf,
 // cosf, expf, powf), and each CPU family's C library rounds a few arguments
-// differently in the last bit. One such bit is enough to change every later sample.
+// differently in the last bit. Such a bit changes every sample that passes the filter
+// or gain it sets while that setting is in use, so the hashes of those chunks differ.
 // So each family has its own file, written by running this test on that CPU (for
 // 64-bit ARM under qemu-user, which runs the real aarch64 C library). When a change of
 // sound is intended, regenerate them on purpose and commit the new files:
 //   TORVA_WRITE_FINGERPRINTS=1 build/tests/torva_tests --gtest_filter='EngineSound.*'
+// and, for 64-bit ARM after scripts/cross-test-aarch64.sh has built build-aarch64,
+//   TORVA_WRITE_FINGERPRINTS=1 .cache/aarch64/bin/qemu-arm64-run build-aarch64/tests/torva_tests --gtest_filter='EngineSound.*'
 // On a CPU family with no file the test is skipped with a message saying so.
 
 #include <gtest/gtest.h>
