@@ -223,6 +223,7 @@ TEST (SettingsFile, OnlyARegularFileIsRead)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
+        const juce::ScopeGuard closeHeldReadEnd { [&] { if (heldReadEnd >= 0) ::close (std::exchange (heldReadEnd, -1)); } };
         ScopedDataFolder folder;
         const auto aside = folder.root().getChildFile ("aside");
         ASSERT_TRUE (c.make (folder.settingsFile(), aside));
@@ -230,8 +231,6 @@ TEST (SettingsFile, OnlyARegularFileIsRead)
         // Shared with the run, which may outlive this case if it blocks.
         auto made = std::make_shared<std::unique_ptr<VerbProcessor>>();
         const bool created = BoundedRun::finishes ([made] { *made = std::make_unique<VerbProcessor>(); });
-        if (heldReadEnd >= 0)
-            ::close (std::exchange (heldReadEnd, -1));
         EXPECT_TRUE (created) << "creating the processor blocked";
         if (! created)
         {

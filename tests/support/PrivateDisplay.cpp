@@ -30,15 +30,20 @@ namespace
 // programs starting side by side mostly try different numbers first.
 constexpr int numbersInUse = 800;
 constexpr int attempts = 64;
+// Servers that fail to start on a number that looked free, one after the other, before
+// giving up: a clash with a server that keeps no lock file ends one, not three.
+constexpr int launchFailuresInARow = 3;
 
 // The process that started the server; a forked child that exits leaves it alone.
 pid_t owner = -1;
 pid_t server = -1;
-std::string lockFile;
+
+// The lock file's path, kept in a fixed array so that a signal handler can remove it.
+char lockFile[64] = {};
 
 // The authority file: a file in memory, reached as /dev/fd/N by this process and by
-// the server, which inherits it. It never appears on disk, so nothing is left behind
-// even when the process is killed, and no other program can read the cookie.
+// the server, which inherits it. It never appears on disk, so nothing of it is left
+// behind even when the process is killed.
 int authority = -1;
 
 // Kept reachable for the life of the process: the server ends when its last client
@@ -47,9 +52,9 @@ void* atomConnection = nullptr;
 
 void releaseLock()
 {
-    if (! lockFile.empty())
-        ::unlink (lockFile.c_str());
-    lockFile.clear();
+    if (lockFile[0] != 0)
+        ::unlink (lockFile);
+    lockFile[0] = 0;
 }
 
 void stopServer()
@@ -66,29 +71,128 @@ void stopServer()
     releaseLock();
 }
 
+// A test program ended by a signal (Ctrl-C on ctest, a kill, a crash) still removes its
+// lock file and ends its server, then ends as the signal would have ended it. Only
+// signals nobody else handles are taken over. A program killed outright leaves its lock
+// file behind, which the next claimant finds stale and removes.
+constexpr int endingSignals[] = { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL };
+
+void stopOnSignal (int signal)
+{
+    if (::getpid() == owner)
+    {
+        if (server > 0)
+            ::kill (server, SIGTERM);
+        if (lockFile[0] != 0)
+            ::unlink (lockFile);
+    }
+    ::raise (signal); // the handler was reset on entry; delivered once this returns
+}
+
+void stopOnEndingSignals()
+{
+    for (const int signal : endingSignals)
+    {
+        struct sigaction current {};
+        if (::sigaction (signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
+            continue;
+
+        struct sigaction handler {};
+        handler.sa_handler = stopOnSignal;
+        handler.sa_flags = SA_RESETHAND;
+        ::sigemptyset (&handler.sa_mask);
+        ::sigaction (signal, &handler, nullptr);
+    }
+}
+
+std::string lockPath (int number)
+{
+    return "/tmp/.X" + std::to_string (number) + "-lock";
+}
+
+// The process id a lock file holds, or -1 when it cannot be read as one.
+long lockHolder (const char* path)
+{
+    const int fd = ::open (path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    char text[16] = {};
+    const auto got = ::read (fd, text, sizeof text - 1);
+    ::close (fd);
+    if (got <= 0)
+        return -1;
+    char* end = nullptr;
+    const long pid = std::strtol (text, &end, 10);
+    return end != text && pid > 0 ? pid : -1;
+}
+
+// Removes a lock file whose process is gone, as X servers do. It is moved aside under a
+// name of its own first, so that of several claimants finding it at once only one
+// removes it; should what was moved turn out to be a live lock taken meanwhile, it is
+// put back.
+bool removeStaleLock (const std::string& path)
+{
+    const long holder = lockHolder (path.c_str());
+    if (holder <= 0 || ::kill ((pid_t) holder, 0) == 0 || errno != ESRCH)
+        return false;
+
+    char aside[] = "/tmp/.torva-stale-lock-XXXXXX";
+    const int fd = ::mkstemp (aside);
+    if (fd < 0)
+        return false;
+    ::close (fd);
+
+    bool removed = false;
+    if (::rename (path.c_str(), aside) == 0)
+    {
+        removed = lockHolder (aside) == holder;
+        if (! removed)
+            ::link (aside, path.c_str());
+    }
+    ::unlink (aside);
+    return removed;
+}
+
+enum class Claim
+{
+    claimed,
+    taken,
+    impossible
+};
+
 // Claims display `number` the way X servers do, so programs that look for a free
 // number by its lock file (xvfb-run, startx) pass it by: the lock file appears whole,
 // holding this process's id, or not at all when it exists already. The server itself
 // then claims the number's sockets, which fails when another server holds them
 // without a lock file.
-bool takeLock (int number)
+Claim takeLock (int number)
 {
     char temporary[] = "/tmp/.torva-lock-XXXXXX";
     const int fd = ::mkstemp (temporary);
     if (fd < 0)
-        return false;
+        return Claim::impossible;
 
     char text[16];
     std::snprintf (text, sizeof text, "%10ld\n", (long) ::getpid());
     const bool written = ::write (fd, text, 11) == 11 && ::fchmod (fd, 0444) == 0;
     ::close (fd);
 
-    const auto path = "/tmp/.X" + std::to_string (number) + "-lock";
-    const bool linked = written && ::link (temporary, path.c_str()) == 0;
+    const auto path = lockPath (number);
+    auto claim = written ? Claim::taken : Claim::impossible;
+    for (int tries = 0; claim == Claim::taken && tries < 2; ++tries)
+    {
+        if (::link (temporary, path.c_str()) == 0)
+            claim = Claim::claimed;
+        else if (errno != EEXIST)
+            claim = Claim::impossible;
+        else if (! removeStaleLock (path))
+            break;
+    }
     ::unlink (temporary);
-    if (linked)
-        lockFile = path;
-    return linked;
+
+    if (claim == Claim::claimed)
+        std::snprintf (lockFile, sizeof lockFile, "%s", path.c_str());
+    return claim;
 }
 
 // A new authority file holding one fresh random cookie for display `number`, or -1.
@@ -217,13 +321,17 @@ bool startServer()
 {
     owner = ::getpid();
     std::atexit (stopServer);
+    stopOnEndingSignals();
 
     const int first = (int) (owner % numbersInUse);
-    for (int attempt = 0; attempt < attempts; ++attempt)
+    for (int attempt = 0, failuresInARow = 0; attempt < attempts && failuresInARow < launchFailuresInARow; ++attempt)
     {
         const int number = lowestNumber + (first + attempt) % numbersInUse;
-        if (! takeLock (number))
+        const auto claim = takeLock (number);
+        if (claim == Claim::taken)
             continue;
+        if (claim == Claim::impossible)
+            return false;
 
         const int fd = makeAuthority (number);
         const auto launched = fd >= 0 ? launch (number, fd) : Launch::cannotRun;
@@ -241,6 +349,7 @@ bool startServer()
         releaseLock();
         if (launched == Launch::cannotRun)
             return false;
+        ++failuresInARow;
     }
     return false;
 }

@@ -13,7 +13,7 @@ inline constexpr int lowestNumber = 100;
 
 // Starts Xvfb on a free display number from lowestNumber up and points DISPLAY at it.
 // The server admits only clients holding a cookie made for it, which lives in an
-// authority file that exists only in memory, for this process and its server alone
+// authority file that exists only in memory, open in this process and in the server
 // (XAUTHORITY names it); the server ends with this process. When Xvfb cannot be
 // started, DISPLAY and XAUTHORITY are left as they are and a warning says so.
 void start();
