@@ -60,9 +60,10 @@ bool describe (const xmlNode* element, int depth, Node& node)
 // own limits on name and text lengths are lifted, since the intake has none.
 constexpr int parseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_OLD10 | XML_PARSE_HUGE;
 
-// The text up to its first zero byte, or nothing when that is empty or longer than
-// the intake's limit (a leading byte-order mark not counted).
-std::optional<std::string_view> withinLimits (const char* utf8, size_t numBytes)
+const std::string_view bom ("\xef\xbb\xbf");
+
+// The text up to its first zero byte; empty for no text at all.
+std::string_view upToFirstZero (const char* utf8, size_t numBytes)
 {
     if (utf8 == nullptr || numBytes == 0)
         return {};
@@ -70,9 +71,15 @@ std::optional<std::string_view> withinLimits (const char* utf8, size_t numBytes)
     if (const auto* zero = static_cast<const char*> (std::memchr (utf8, 0, numBytes)))
         numBytes = (size_t) (zero - utf8);
 
-    const std::string_view bom ("\xef\xbb\xbf");
-    const std::string_view whole (utf8, numBytes);
-    if (whole.empty() || (whole.substr (0, 3) == bom ? numBytes - 3 : numBytes) > xmlintake::maxBytes)
+    return { utf8, numBytes };
+}
+
+// The text up to its first zero byte, or nothing when that is empty or longer than
+// the intake's limit (a leading byte-order mark not counted).
+std::optional<std::string_view> withinLimits (const char* utf8, size_t numBytes)
+{
+    const auto whole = upToFirstZero (utf8, numBytes);
+    if (whole.empty() || whole.size() - (whole.substr (0, 3) == bom ? 3 : 0) > xmlintake::maxBytes)
         return {};
 
     return whole;
@@ -203,14 +210,11 @@ std::optional<Node> read (const char* utf8, size_t numBytes, Namespaces namespac
 
 std::optional<Node> readWithoutDeclaration (const char* utf8, size_t numBytes, Namespaces namespaces)
 {
-    if (utf8 == nullptr || numBytes == 0)
+    std::string text (upToFirstZero (utf8, numBytes));
+    if (text.empty())
         return {};
 
-    if (const auto* zero = static_cast<const char*> (std::memchr (utf8, 0, numBytes)))
-        numBytes = (size_t) (zero - utf8);
-
-    std::string text (utf8, numBytes);
-    const size_t start = text.rfind ("\xef\xbb\xbf", 0) == 0 ? 3 : 0;
+    const size_t start = text.rfind (bom, 0) == 0 ? 3 : 0;
     if (text.compare (start, 5, "<?xml") == 0 && text.size() > start + 5 && std::strchr (" \t\r\n", text[start + 5]) != nullptr)
         if (const auto end = text.find ("?>", start); end != std::string::npos)
             text.erase (start, end + 2 - start);

@@ -18,9 +18,14 @@
 
 namespace
 {
+juce::String settingsDocument (const juce::String& element)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + element;
+}
+
 void writeSettings (const ScopedDataFolder& folder, const juce::String& element)
 {
-    folder.settingsFile().replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + element);
+    folder.settingsFile().replaceWithText (settingsDocument (element));
 }
 } // namespace
 
@@ -187,7 +192,7 @@ TEST (SettingsFile, OnlyARegularFileIsRead)
         if (! makePipe (at) || (heldReadEnd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) < 0)
             return false;
         const int writeEnd = ::open (path.toRawUTF8(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        const std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + element.toStdString();
+        const auto document = settingsDocument (element).toStdString();
         const bool written = writeEnd >= 0 && ::write (writeEnd, document.data(), document.size()) == (ssize_t) document.size();
         return ::close (writeEnd) == 0 && written;
     };

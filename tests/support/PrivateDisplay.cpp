@@ -57,17 +57,23 @@ void releaseLock()
     lockFile[0] = 0;
 }
 
-void stopServer()
+void endServer()
 {
-    if (::getpid() != owner)
-        return;
-
     if (server > 0)
     {
         ::kill (server, SIGTERM);
         ::waitpid (server, nullptr, 0);
         server = -1;
     }
+}
+
+// Everything here is safe in a signal handler too.
+void stopServer()
+{
+    if (::getpid() != owner)
+        return;
+
+    endServer();
     releaseLock();
 }
 
@@ -79,13 +85,7 @@ constexpr int endingSignals[] = { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIG
 
 void stopOnSignal (int signal)
 {
-    if (::getpid() == owner)
-    {
-        if (server > 0)
-            ::kill (server, SIGTERM);
-        if (lockFile[0] != 0)
-            ::unlink (lockFile);
-    }
+    stopServer();
     ::raise (signal); // the handler was reset on entry; delivered once this returns
 }
 
@@ -238,6 +238,12 @@ int makeAuthority (int number)
     return fd;
 }
 
+// The path under which this process, and a child that inherits the descriptor, opens it.
+std::string descriptorPath (int fd)
+{
+    return "/dev/fd/" + std::to_string (fd);
+}
+
 // The display number Xvfb writes to the pipe once it accepts connections, or -1 when
 // it ends or stays silent first.
 int readDisplayNumber (int fd)
@@ -282,7 +288,7 @@ Launch launch (int number, int authorityFd)
 
     const auto displayText = ":" + std::to_string (number);
     const auto fdText = std::to_string (pipeEnds[1]);
-    const auto authorityPath = "/dev/fd/" + std::to_string (authorityFd);
+    const auto authorityPath = descriptorPath (authorityFd);
     const char* const arguments[] = { "Xvfb", displayText.c_str(), "-displayfd", fdText.c_str(), "-auth", authorityPath.c_str(),
                                       "-screen", "0", "1920x1200x24", "-nolisten", "tcp", "-terminate", nullptr };
 
@@ -309,9 +315,7 @@ Launch launch (int number, int authorityFd)
     ::close (pipeEnds[0]);
     if (reported != number)
     {
-        ::kill (server, SIGTERM);
-        ::waitpid (server, nullptr, 0);
-        server = -1;
+        endServer();
         return Launch::failed;
     }
     return Launch::ready;
@@ -338,8 +342,7 @@ bool startServer()
         if (launched == Launch::ready)
         {
             authority = fd;
-            const auto authorityPath = "/dev/fd/" + std::to_string (authority);
-            ::setenv ("XAUTHORITY", authorityPath.c_str(), 1);
+            ::setenv ("XAUTHORITY", descriptorPath (authority).c_str(), 1);
             ::setenv ("DISPLAY", (":" + std::to_string (number)).c_str(), 1);
             return true;
         }
