@@ -1,15 +1,174 @@
-// The display the tests run on admits this test program alone: any other client, which
-// lacks the cookie made for it, is refused, and so can neither reach the tests' windows
-// nor end the display early.
+// The display a test program runs on admits that program alone, lives exactly as long
+// as the program, whatever other clients do, and is never another program's.
 
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
 
+#include <csignal>
+#include <cstddef>
 #include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
 
 #include "support/PrivateDisplay.h"
+
+extern char** environ;
+
+namespace
+{
+// Generous bounds on waits that end at once when things work; reaching one fails the
+// test instead of holding ctest until its time-out.
+constexpr int patienceMs = 60000;
+
+// Connects to `display` as a client without credentials and reads until the server has
+// refused it and closed the connection: by then the server has seen the client come and
+// go, whatever it makes of that. True when it was refused.
+bool isRefused (const std::string& display)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const int length = std::snprintf (address.sun_path, sizeof address.sun_path, "/tmp/.X11-unix/X%s", display.c_str() + 1);
+    const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0 || ::connect (fd, reinterpret_cast<sockaddr*> (&address), (socklen_t) (offsetof (sockaddr_un, sun_path) + length + 1)) != 0)
+    {
+        ::close (fd);
+        return false;
+    }
+
+    // The connection set-up: little-endian, protocol 11.0, no authorisation.
+    const unsigned char setup[12] = { 'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+    int status = -1;
+    bool closed = false;
+    if (::write (fd, setup, sizeof setup) == (ssize_t) sizeof setup)
+    {
+        for (;;)
+        {
+            pollfd readable { fd, POLLIN, 0 };
+            unsigned char reply[256];
+            const auto got = ::poll (&readable, 1, patienceMs) == 1 ? ::read (fd, reply, sizeof reply) : -1;
+            if (got <= 0)
+            {
+                closed = got == 0;
+                break;
+            }
+            if (status < 0)
+                status = reply[0]; // 0: refused, 1: admitted
+        }
+    }
+    ::close (fd);
+    return status == 0 && closed;
+}
+
+// A round trip on a connection made with the display's own authority file.
+bool admitsItsOwnClient (const privatedisplay::Display& display)
+{
+    const auto authority = display.authorityPath();
+    std::ifstream file (authority, std::ios::binary);
+    const std::string entry ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char>());
+    // An authority entry ends with the cookie: 16 bytes after its length.
+    if (entry.size() < 16)
+        return false;
+    std::string cookie = entry.substr (entry.size() - 16);
+    char name[] = "MIT-MAGIC-COOKIE-1";
+    xcb_auth_info_t credentials { sizeof name - 1, name, 16, cookie.data() };
+    auto* connection = xcb_connect_to_display_with_auth_info (display.name().c_str(), &credentials, nullptr);
+    auto* reply = xcb_connection_has_error (connection) == 0
+                      ? xcb_get_input_focus_reply (connection, xcb_get_input_focus (connection), nullptr)
+                      : nullptr;
+    const bool answered = reply != nullptr;
+    std::free (reply);
+    xcb_disconnect (connection);
+    return answered;
+}
+
+std::string lockPathOf (int number)
+{
+    return "/tmp/.X" + std::to_string (number) + "-lock";
+}
+
+std::string socketPathOf (int number)
+{
+    return "/tmp/.X11-unix/X" + std::to_string (number);
+}
+
+// A unix socket bound at `path` (a leading '@' for the abstract namespace), listening or
+// not; closed when the test case ends, and its file removed.
+struct BoundSocket
+{
+    BoundSocket (const std::string& path, bool listening) : file (path[0] == '@' ? std::string() : path)
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        path.copy (address.sun_path, path.size());
+        if (path[0] == '@')
+            address.sun_path[0] = 0;
+        fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool bound = ::bind (fd, reinterpret_cast<sockaddr*> (&address), (socklen_t) (offsetof (sockaddr_un, sun_path) + path.size() + (path[0] == '@' ? 0 : 1))) == 0
+                           && (! listening || ::listen (fd, 4) == 0);
+        EXPECT_TRUE (bound) << path;
+        if (! listening)
+        {
+            ::close (fd); // leaves the file behind, as a server killed outright does
+            fd = -1;
+        }
+    }
+    ~BoundSocket()
+    {
+        if (fd >= 0)
+            ::close (fd);
+        if (! file.empty())
+            ::unlink (file.c_str());
+    }
+
+    int fd = -1;
+    std::string file;
+};
+
+// A path removed when the test case ends.
+struct Removed
+{
+    explicit Removed (std::string what) : path (std::move (what)) {}
+    ~Removed() { ::unlink (path.c_str()); }
+    std::string path;
+};
+
+// A lock file at `path` holding `pid`, as X servers write them.
+std::shared_ptr<Removed> lockFileOf (const std::string& path, long pid)
+{
+    std::ofstream (path) << std::string (10 - std::to_string (pid).size(), ' ') << pid << "\n";
+    return std::make_shared<Removed> (path);
+}
+
+std::shared_ptr<Removed> namedPipe (const std::string& path)
+{
+    EXPECT_EQ (::mkfifo (path.c_str(), 0644), 0) << path;
+    return std::make_shared<Removed> (path);
+}
+
+// The id of a process that has ended.
+long endedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit (0);
+    ::waitpid (child, nullptr, 0);
+    return child;
+}
+} // namespace
 
 TEST (PrivateDisplay, AdmitsOnlyClientsWithItsCookie)
 {
@@ -42,4 +201,135 @@ TEST (PrivateDisplay, AdmitsOnlyClientsWithItsCookie)
         EXPECT_EQ (xcb_connection_has_error (connection) == 0, c.admitted);
         xcb_disconnect (connection);
     }
+}
+
+// A client that is refused and leaves while the program has no connection yet (another
+// program probing displays, say) must not end the display: the program still starts on
+// the first server it ran, and that server serves it afterwards.
+TEST (PrivateDisplay, OutlivesAClientRefusedBeforeItsFirstConnection)
+{
+    int serversReady = 0;
+    bool refused = false;
+    privatedisplay::Display::Options options;
+    options.beforeFirstConnection = [&] (const std::string& name)
+    {
+        ++serversReady;
+        refused = isRefused (name);
+    };
+
+    const privatedisplay::Display display (options);
+    ASSERT_TRUE (display.isUp()) << display.problem();
+    EXPECT_TRUE (refused);
+    EXPECT_EQ (serversReady, 1);
+    EXPECT_TRUE (admitsItsOwnClient (display));
+}
+
+// The numbers a display passes by, and the leftovers it takes over. Each case puts
+// something on one number outside the range test programs use, then starts a display
+// that may take that number or the next.
+TEST (PrivateDisplay, PassesByNumbersItCannotHaveAndTakesOverLeftovers)
+{
+    const int number = 1000 + (int) (::getpid() % 20000) * 2;
+    const auto lock = lockPathOf (number);
+    const auto socket = socketPathOf (number);
+
+    struct Case
+    {
+        const char* what;
+        std::function<std::shared_ptr<void>()> occupy;
+        int expected; // the number the display is on, relative to `number`; -1: none
+        int count = 2;
+        const char* program = "Xvfb";
+        const char* problem = "";
+    };
+    const Case cases[] = {
+        { "a named pipe as the lock file", [&] { return namedPipe (lock); }, 1 },
+        { "the lock file of a running process", [&] { return lockFileOf (lock, ::getpid()); }, 1 },
+        { "a socket file that accepts connections", [&] { return std::make_shared<BoundSocket> (socket, true); }, 1 },
+        { "an abstract socket that accepts connections", [&] { return std::make_shared<BoundSocket> ("@" + socket, true); }, 1 },
+        { "the lock file of an ended process", [&] { return lockFileOf (lock, endedProcess()); }, 0 },
+        { "a socket file no one listens on", [&] { return std::make_shared<BoundSocket> (socket, false); }, 0 },
+        { "the only number held", [&] { return lockFileOf (lock, ::getpid()); }, -1, 1, "Xvfb",
+          "no display number from" },
+        { "no server program", [] { return std::shared_ptr<void>(); }, -1, 2, "torva-no-such-server",
+          "torva-no-such-server is not on PATH" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto occupant = c.occupy();
+
+        privatedisplay::Display::Options options;
+        options.lowest = options.first = number;
+        options.count = c.count;
+        options.program = c.program;
+        const privatedisplay::Display display (options);
+
+        if (c.expected < 0)
+        {
+            EXPECT_FALSE (display.isUp());
+            EXPECT_NE (display.problem().find (c.problem), std::string::npos) << display.problem();
+            continue;
+        }
+        ASSERT_TRUE (display.isUp()) << display.problem();
+        EXPECT_EQ (display.name(), ":" + std::to_string (number + c.expected));
+        EXPECT_TRUE (admitsItsOwnClient (display));
+    }
+}
+
+// A program killed outright at the worst moment, when its server is ready and it has not
+// connected yet, takes the server with it: nothing is left to hold the number.
+TEST (PrivateDisplay, EndsWithItsProgramKilledBeforeItsFirstConnection)
+{
+    int toHolder[2], fromHolder[2];
+    ASSERT_EQ (::pipe2 (toHolder, O_CLOEXEC), 0);
+    ASSERT_EQ (::pipe2 (fromHolder, O_CLOEXEC), 0);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_adddup2 (&actions, toHolder[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2 (&actions, fromHolder[1], STDOUT_FILENO);
+    const char* const arguments[] = { TORVA_DISPLAY_HOLDER, nullptr };
+    pid_t holder = -1;
+    const int spawned = ::posix_spawn (&holder, TORVA_DISPLAY_HOLDER, &actions, nullptr, const_cast<char* const*> (arguments), environ);
+    posix_spawn_file_actions_destroy (&actions);
+    ::close (toHolder[0]);
+    ::close (fromHolder[1]);
+    ASSERT_EQ (spawned, 0);
+
+    // The holder names its display from inside the moment before its first connection,
+    // and waits there for its input to close.
+    std::string name;
+    char c = 0;
+    pollfd readable { fromHolder[0], POLLIN, 0 };
+    while (::poll (&readable, 1, patienceMs) == 1 && ::read (fromHolder[0], &c, 1) == 1 && c != '\n')
+        name += c;
+    ::close (fromHolder[0]);
+
+    std::string children;
+    std::getline (std::ifstream ("/proc/" + std::to_string (holder) + "/task/" + std::to_string (holder) + "/children"), children);
+    const int server = std::atoi (children.c_str());
+    const int serverEnded = server > 0 ? (int) ::syscall (SYS_pidfd_open, server, 0) : -1;
+
+    ::kill (holder, SIGKILL);
+    ::waitpid (holder, nullptr, 0);
+    ::close (toHolder[1]);
+
+    ASSERT_EQ (name.rfind (":", 0), 0u) << name;
+    ASSERT_GE (serverEnded, 0) << "no server under the holder: " << children;
+    pollfd ended { serverEnded, POLLIN, 0 };
+    EXPECT_EQ (::poll (&ended, 1, patienceMs), 1) << "the server outlived its program";
+    ::close (serverEnded);
+
+    const int number = std::atoi (name.c_str() + 1);
+    struct stat status {};
+    EXPECT_NE (::lstat (socketPathOf (number).c_str(), &status), 0) << "the server left its socket behind";
+
+    // A program killed outright cannot remove its lock file; the next claimant would find
+    // it stale. This one is removed here, so the suite leaves nothing behind.
+    std::ifstream lockFile (lockPathOf (number));
+    long lockHolder = 0;
+    if (lockFile >> lockHolder && lockHolder == holder)
+        ::unlink (lockPathOf (number).c_str());
 }

@@ -1,24 +1,26 @@
 #include "support/PrivateDisplay.h"
 
-#if defined(__linux__)
+#include "support/DisplayNumberClaim.h"
 
 #include <X11/Xauth.h>
+#include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <dlfcn.h>
+#include <cstring>
 #include <fcntl.h>
 #include <initializer_list>
 #include <poll.h>
-#include <spawn.h>
-#include <string>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -26,182 +28,45 @@ namespace privatedisplay
 {
 namespace
 {
-// The numbers tried, from lowestNumber up: a place picked by the process id, so test
-// programs starting side by side mostly try different numbers first.
-constexpr int numbersInUse = 800;
-constexpr int attempts = 64;
-// Servers that fail to start on a number that looked free, one after the other, before
-// giving up: a clash with a server that keeps no lock file ends one, not three.
-constexpr int launchFailuresInARow = 3;
+// Servers that fail to start on numbers that looked free before the search gives up:
+// a number lost to a server that keeps no lock file is passed by, not counted.
+constexpr int failuresAllowed = 3;
 
-// The process that started the server; a forked child that exits leaves it alone.
-pid_t owner = -1;
-pid_t server = -1;
+// How long a server may take to say it is ready before it counts as failed.
+constexpr int readyTimeoutMs = 60000;
 
-// The lock file's path, kept in a fixed array so that a signal handler can remove it.
-char lockFile[64] = {};
-
-// The authority file: a file in memory, reached as /dev/fd/N by this process and by
-// the server, which inherits it. It never appears on disk, so nothing of it is left
-// behind even when the process is killed.
-int authority = -1;
-
-// Kept reachable for the life of the process: the server ends when its last client
-// leaves (-terminate), and a leak checker sees the open connection as intended.
-void* atomConnection = nullptr;
-
-void releaseLock()
+// The path of an executable `name`, found as a shell finds it, or empty.
+std::string findProgram (const std::string& name)
 {
-    if (lockFile[0] != 0)
-        ::unlink (lockFile);
-    lockFile[0] = 0;
-}
-
-void endServer()
-{
-    if (server > 0)
+    const auto runnable = [] (const std::string& path)
     {
-        ::kill (server, SIGTERM);
-        ::waitpid (server, nullptr, 0);
-        server = -1;
-    }
-}
+        struct stat status {};
+        return ::stat (path.c_str(), &status) == 0 && S_ISREG (status.st_mode) && ::access (path.c_str(), X_OK) == 0;
+    };
 
-// Everything here is safe in a signal handler too.
-void stopServer()
-{
-    if (::getpid() != owner)
-        return;
+    if (name.find ('/') != std::string::npos)
+        return runnable (name) ? name : std::string();
 
-    endServer();
-    releaseLock();
-}
-
-// A test program ended by a signal (Ctrl-C on ctest, a kill, a crash) still removes its
-// lock file and ends its server, then ends as the signal would have ended it. Only
-// signals nobody else handles are taken over. A program killed outright leaves its lock
-// file behind, which the next claimant finds stale and removes.
-constexpr int endingSignals[] = { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL };
-
-void stopOnSignal (int signal)
-{
-    stopServer();
-    ::raise (signal); // the handler was reset on entry; delivered once this returns
-}
-
-void stopOnEndingSignals()
-{
-    for (const int signal : endingSignals)
+    const char* path = std::getenv ("PATH");
+    std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+    for (size_t start = 0; start <= folders.size();)
     {
-        struct sigaction current {};
-        if (::sigaction (signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
-            continue;
-
-        struct sigaction handler {};
-        handler.sa_handler = stopOnSignal;
-        handler.sa_flags = SA_RESETHAND;
-        ::sigemptyset (&handler.sa_mask);
-        ::sigaction (signal, &handler, nullptr);
+        const auto end = std::min (folders.find (':', start), folders.size());
+        const auto folder = folders.substr (start, end - start);
+        const auto candidate = (folder.empty() ? std::string (".") : folder) + "/" + name;
+        if (runnable (candidate))
+            return candidate;
+        start = end + 1;
     }
+    return {};
 }
 
-std::string lockPath (int number)
+// A new authority file holding `cookie` for display `number`, or -1. It is a file in
+// memory, reached as /dev/fd/N by this process and by the server, which inherits it, so
+// it never appears on disk and nothing of it is left behind even when the process is
+// killed.
+int makeAuthority (int number, unsigned char (&cookie)[16])
 {
-    return "/tmp/.X" + std::to_string (number) + "-lock";
-}
-
-// The process id a lock file holds, or -1 when it cannot be read as one.
-long lockHolder (const char* path)
-{
-    const int fd = ::open (path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    char text[16] = {};
-    const auto got = ::read (fd, text, sizeof text - 1);
-    ::close (fd);
-    if (got <= 0)
-        return -1;
-    char* end = nullptr;
-    const long pid = std::strtol (text, &end, 10);
-    return end != text && pid > 0 ? pid : -1;
-}
-
-// Removes a lock file whose process is gone, as X servers do. It is moved aside under a
-// name of its own first, so that of several claimants finding it at once only one
-// removes it; should what was moved turn out to be a live lock taken meanwhile, it is
-// put back.
-bool removeStaleLock (const std::string& path)
-{
-    const long holder = lockHolder (path.c_str());
-    if (holder <= 0 || ::kill ((pid_t) holder, 0) == 0 || errno != ESRCH)
-        return false;
-
-    char aside[] = "/tmp/.torva-stale-lock-XXXXXX";
-    const int fd = ::mkstemp (aside);
-    if (fd < 0)
-        return false;
-    ::close (fd);
-
-    bool removed = false;
-    if (::rename (path.c_str(), aside) == 0)
-    {
-        removed = lockHolder (aside) == holder;
-        if (! removed)
-            ::link (aside, path.c_str());
-    }
-    ::unlink (aside);
-    return removed;
-}
-
-enum class Claim
-{
-    claimed,
-    taken,
-    impossible
-};
-
-// Claims display `number` the way X servers do, so programs that look for a free
-// number by its lock file (xvfb-run, startx) pass it by: the lock file appears whole,
-// holding this process's id, or not at all when it exists already. The server itself
-// then claims the number's sockets, which fails when another server holds them
-// without a lock file.
-Claim takeLock (int number)
-{
-    char temporary[] = "/tmp/.torva-lock-XXXXXX";
-    const int fd = ::mkstemp (temporary);
-    if (fd < 0)
-        return Claim::impossible;
-
-    char text[16];
-    std::snprintf (text, sizeof text, "%10ld\n", (long) ::getpid());
-    const bool written = ::write (fd, text, 11) == 11 && ::fchmod (fd, 0444) == 0;
-    ::close (fd);
-
-    const auto path = lockPath (number);
-    auto claim = written ? Claim::taken : Claim::impossible;
-    for (int tries = 0; claim == Claim::taken && tries < 2; ++tries)
-    {
-        if (::link (temporary, path.c_str()) == 0)
-            claim = Claim::claimed;
-        else if (errno != EEXIST)
-            claim = Claim::impossible;
-        else if (! removeStaleLock (path))
-            break;
-    }
-    ::unlink (temporary);
-
-    if (claim == Claim::claimed)
-        std::snprintf (lockFile, sizeof lockFile, "%s", path.c_str());
-    return claim;
-}
-
-// A new authority file holding one fresh random cookie for display `number`, or -1.
-int makeAuthority (int number)
-{
-    unsigned char cookie[16];
-    if (::getrandom (cookie, sizeof cookie, 0) != (ssize_t) sizeof cookie)
-        return -1;
-
     const int fd = ::memfd_create ("torva-xauthority", MFD_CLOEXEC);
     if (fd < 0)
         return -1;
@@ -244,15 +109,15 @@ std::string descriptorPath (int fd)
     return "/dev/fd/" + std::to_string (fd);
 }
 
-// The display number Xvfb writes to the pipe once it accepts connections, or -1 when
-// it ends or stays silent first.
+// The display number the server writes to the pipe once it accepts connections, or -1
+// when it ends or stays silent first.
 int readDisplayNumber (int fd)
 {
     std::string text;
     for (;;)
     {
         pollfd ready { fd, POLLIN, 0 };
-        const int polled = ::poll (&ready, 1, 60000);
+        const int polled = ::poll (&ready, 1, readyTimeoutMs);
         if (polled < 0 && errno == EINTR)
             continue;
         if (polled <= 0)
@@ -270,135 +135,330 @@ int readDisplayNumber (int fd)
     }
 }
 
-enum class Launch
+// The last line of what the server wrote to `fd`, which names why it failed.
+std::string lastLine (int fd)
 {
-    ready,
-    failed,
-    cannotRun
-};
-
-// Runs Xvfb on display `number`, admitting only clients with the cookie in
-// `authorityFd`, and waits until it accepts connections.
-Launch launch (int number, int authorityFd)
-{
-    int pipeEnds[2];
-    if (::pipe (pipeEnds) != 0)
-        return Launch::cannotRun;
-    ::fcntl (pipeEnds[0], F_SETFD, FD_CLOEXEC);
-
-    const auto displayText = ":" + std::to_string (number);
-    const auto fdText = std::to_string (pipeEnds[1]);
-    const auto authorityPath = descriptorPath (authorityFd);
-    const char* const arguments[] = { "Xvfb", displayText.c_str(), "-displayfd", fdText.c_str(), "-auth", authorityPath.c_str(),
-                                      "-screen", "0", "1920x1200x24", "-nolisten", "tcp", "-terminate", nullptr };
-
-    // The server keeps the authority file open under the same number; its start-up
-    // chatter goes nowhere, so the test output stays the tests'.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_adddup2 (&actions, authorityFd, authorityFd); // clears close-on-exec
-    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const int spawned = ::posix_spawnp (&server, "Xvfb", &actions, nullptr, const_cast<char* const*> (arguments), environ);
-    posix_spawn_file_actions_destroy (&actions);
-    ::close (pipeEnds[1]);
-
-    if (spawned != 0)
-    {
-        server = -1;
-        ::close (pipeEnds[0]);
-        return Launch::cannotRun;
-    }
-
-    // A server that finds the number's sockets taken ends at once, closing the pipe.
-    const int reported = readDisplayNumber (pipeEnds[0]);
-    ::close (pipeEnds[0]);
-    if (reported != number)
-    {
-        endServer();
-        return Launch::failed;
-    }
-    return Launch::ready;
+    struct stat status {};
+    if (fd < 0 || ::fstat (fd, &status) != 0)
+        return {};
+    char text[1024] = {};
+    const auto from = std::max<off_t> (0, status.st_size - (off_t) sizeof text + 1);
+    const auto got = ::pread (fd, text, sizeof text - 1, from);
+    std::string lines (text, (size_t) std::max<ssize_t> (0, got));
+    while (! lines.empty() && (lines.back() == '\n' || lines.back() == ' '))
+        lines.pop_back();
+    const auto start = lines.rfind ('\n');
+    return start == std::string::npos ? lines : lines.substr (start + 1);
 }
 
-bool startServer()
+// In the child between fork and exec, where only async-signal-safe calls may be made.
+[[noreturn]] void becomeServer (const char* path, char* const* arguments, pid_t parent, std::initializer_list<int> inherited,
+                                int output)
 {
-    owner = ::getpid();
-    std::atexit (stopServer);
-    stopOnEndingSignals();
+    // The system ends the server (with SIGTERM, after which it removes its sockets) when
+    // the thread that started it ends, however that ends: a kill -9 included. Should that
+    // thread have ended already, the server is not started at all.
+    if (::prctl (PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent)
+        ::_exit (127);
 
-    const int first = (int) (owner % numbersInUse);
-    for (int attempt = 0, failuresInARow = 0; attempt < attempts && failuresInARow < launchFailuresInARow; ++attempt)
+    // A process group of its own: Ctrl-C at a terminal or in a debugger reaches the test
+    // program only, and the server ends when the program does.
+    ::setpgid (0, 0);
+    sigset_t none;
+    ::sigemptyset (&none);
+    ::sigprocmask (SIG_SETMASK, &none, nullptr);
+
+    for (const int fd : inherited)
+        ::fcntl (fd, F_SETFD, 0);
+
+    // Its start-up chatter stays out of the tests' output; what it says on stderr is
+    // kept, to name the cause should it fail.
+    const int nothing = ::open ("/dev/null", O_RDWR);
+    ::dup2 (nothing, STDIN_FILENO);
+    ::dup2 (nothing, STDOUT_FILENO);
+    ::dup2 (output >= 0 ? output : nothing, STDERR_FILENO);
+
+    ::execve (path, arguments, environ);
+    ::_exit (127);
+}
+
+// The process display, as a signal handler sees it.
+pid_t signalOwner = -1;
+volatile pid_t signalServer = -1;
+const char* volatile signalLock = nullptr;
+
+// A test program ended by a signal (Ctrl-C on ctest, a kill, a crash) ends its server
+// and removes its lock file first, then ends as the signal would have ended it. Only
+// signals nobody else handles are taken over. Everything here is safe in a signal
+// handler.
+constexpr int endingSignals[] = { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL };
+
+void endOnSignal (int signal)
+{
+    if (::getpid() == signalOwner)
     {
-        const int number = lowestNumber + (first + attempt) % numbersInUse;
-        const auto claim = takeLock (number);
-        if (claim == Claim::taken)
-            continue;
-        if (claim == Claim::impossible)
-            return false;
-
-        const int fd = makeAuthority (number);
-        const auto launched = fd >= 0 ? launch (number, fd) : Launch::cannotRun;
-        if (launched == Launch::ready)
+        if (const pid_t server = signalServer; server > 0)
         {
-            authority = fd;
-            ::setenv ("XAUTHORITY", descriptorPath (authority).c_str(), 1);
-            ::setenv ("DISPLAY", (":" + std::to_string (number)).c_str(), 1);
-            return true;
+            ::kill (server, SIGTERM);
+            ::waitpid (server, nullptr, 0);
         }
-
-        if (fd >= 0)
-            ::close (fd);
-        releaseLock();
-        if (launched == Launch::cannotRun)
-            return false;
-        ++failuresInARow;
+        if (const char* lock = signalLock)
+            ::unlink (lock);
     }
-    return false;
+    ::raise (signal); // the handler was reset on entry; delivered once this returns
 }
 
-// A bare virtual display (no window manager) has not interned the window-manager atoms
-// that the framework looks up without creating them, and putting a component on the
-// desktop then fails with an X error. They are interned before the framework connects.
-void internWindowManagerAtoms()
+void endOnEndingSignals()
 {
-    auto* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-    if (x11 == nullptr)
-        return;
+    for (const int signal : endingSignals)
+    {
+        struct sigaction current {};
+        if (::sigaction (signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
+            continue;
 
-    using OpenDisplay = void* (*) (const char*);
-    using InternAtom = unsigned long (*) (void*, const char*, int);
-    auto openDisplay = reinterpret_cast<OpenDisplay> (::dlsym (x11, "XOpenDisplay"));
-    auto internAtom = reinterpret_cast<InternAtom> (::dlsym (x11, "XInternAtom"));
-    if (openDisplay == nullptr || internAtom == nullptr)
-        return;
+        struct sigaction handler {};
+        handler.sa_handler = endOnSignal;
+        handler.sa_flags = SA_RESETHAND;
+        ::sigemptyset (&handler.sa_mask);
+        ::sigaction (signal, &handler, nullptr);
+    }
+}
 
-    atomConnection = openDisplay (nullptr);
-    if (atomConnection == nullptr)
-        return;
-
-    for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                              "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
-        internAtom (atomConnection, name, 0);
+// Runs at exit before the process display ends its server, so that a late signal finds
+// nothing left to end.
+void forgetForSignals()
+{
+    signalServer = -1;
+    signalLock = nullptr;
 }
 } // namespace
 
+Display::Display (Options options) : owner (::getpid())
+{
+    const auto programPath = findProgram (options.program);
+    if (programPath.empty())
+    {
+        why = options.program + " is not on PATH (Debian's package xvfb has it)";
+        return;
+    }
+
+    std::string failures;
+    int failed = 0;
+    const int offset = ((options.first - options.lowest) % options.count + options.count) % options.count;
+    for (int i = 0; i < options.count && failed < failuresAllowed; ++i)
+    {
+        const int number = options.lowest + (offset + i) % options.count;
+        auto numberClaim = std::make_unique<DisplayNumberClaim> (number);
+        if (numberClaim->outcome() == DisplayNumberClaim::Outcome::taken)
+            continue;
+        if (numberClaim->outcome() == DisplayNumberClaim::Outcome::impossible)
+        {
+            why = numberClaim->problem();
+            return;
+        }
+
+        const auto started = startOn (number, programPath, options);
+        if (started == Start::up)
+        {
+            claim = std::move (numberClaim);
+            return;
+        }
+        if (started == Start::cannotRun)
+            return;
+
+        // A server that keeps no lock file may have taken the number meanwhile.
+        if (DisplayNumberClaim::socketsInUse (number))
+            continue;
+        failures += (failures.empty() ? "" : "; ") + why;
+        ++failed;
+    }
+
+    why = failed == failuresAllowed
+              ? "the server failed to start " + std::to_string (failed) + " times: " + failures
+              : "no display number from :" + std::to_string (options.lowest) + " to :"
+                    + std::to_string (options.lowest + options.count - 1) + " is free";
+}
+
+Display::~Display()
+{
+    if (::getpid() != owner)
+        return;
+
+    if (connection != nullptr)
+        ::xcb_disconnect (static_cast<xcb_connection_t*> (connection));
+    endServer();
+    claim.reset();
+    if (authority >= 0)
+        ::close (authority);
+}
+
+std::string Display::authorityPath() const
+{
+    return authority >= 0 ? descriptorPath (authority) : std::string();
+}
+
+const char* Display::lockPath() const
+{
+    return claim != nullptr ? claim->lockPath() : nullptr;
+}
+
+Display::Start Display::startOn (int number, const std::string& programPath, const Options& options)
+{
+    displayName = ":" + std::to_string (number);
+    if (::getrandom (cookie, sizeof cookie, 0) != (ssize_t) sizeof cookie
+        || (authority = makeAuthority (number, cookie)) < 0)
+    {
+        why = std::string ("no authority file can be made: ") + std::strerror (errno);
+        return Start::cannotRun;
+    }
+
+    auto started = launch (number, programPath);
+    if (started == Start::up)
+    {
+        if (options.beforeFirstConnection)
+            options.beforeFirstConnection (displayName);
+        if (connectFirst())
+            return Start::up;
+
+        why = "this program's first connection to " + displayName + " failed";
+        endServer();
+        started = Start::failed;
+    }
+
+    ::close (authority);
+    authority = -1;
+    return started;
+}
+
+// Runs the server on display `number`, admitting only clients with the cookie in the
+// authority file, and waits until it accepts connections.
+Display::Start Display::launch (int number, const std::string& programPath)
+{
+    int ready[2];
+    if (::pipe2 (ready, O_CLOEXEC) != 0)
+    {
+        why = std::string ("no pipe can be made: ") + std::strerror (errno);
+        return Start::cannotRun;
+    }
+    const int output = ::memfd_create ("torva-xvfb-output", MFD_CLOEXEC);
+
+    // No -terminate: with it the server ends when its last client leaves, and a client it
+    // refuses counts as one. -noreset keeps its atoms when clients come and go.
+    const auto numberText = ":" + std::to_string (number);
+    const auto readyText = std::to_string (ready[1]);
+    const auto authorityText = descriptorPath (authority);
+    const char* const arguments[] = { "Xvfb", numberText.c_str(), "-displayfd", readyText.c_str(), "-auth", authorityText.c_str(),
+                                      "-screen", "0", "1920x1200x24", "-nolisten", "tcp", "-noreset", nullptr };
+
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    if (child == 0)
+        becomeServer (programPath.c_str(), const_cast<char* const*> (arguments), parent, { ready[1], authority }, output);
+    ::close (ready[1]);
+
+    if (child < 0)
+    {
+        why = std::string ("no process can be started: ") + std::strerror (errno);
+        ::close (ready[0]);
+        if (output >= 0)
+            ::close (output);
+        return Start::cannotRun;
+    }
+
+    server = child;
+    const int reported = readDisplayNumber (ready[0]);
+    ::close (ready[0]);
+    if (reported == number)
+    {
+        if (output >= 0)
+            ::close (output);
+        return Start::up;
+    }
+
+    int status = 0;
+    ::kill (server, SIGTERM);
+    ::waitpid (server, &status, 0);
+    server = -1;
+    const auto said = lastLine (output);
+    if (output >= 0)
+        ::close (output);
+
+    if (WIFEXITED (status) && WEXITSTATUS (status) == 127 && said.empty())
+    {
+        why = programPath + " could not be run";
+        return Start::cannotRun;
+    }
+    why = "on " + numberText + ", " + (said.empty() ? "it ended before it was ready" : "it said \"" + said + "\"");
+    return Start::failed;
+}
+
+// The process's first connection, made with the cookie itself, so it depends on nothing
+// in the environment. A bare virtual display (no window manager) has not interned the
+// window-manager atoms that the framework looks up without creating them, and putting
+// a component on the desktop then fails with an X error: they are interned here.
+bool Display::connectFirst()
+{
+    char cookieName[] = "MIT-MAGIC-COOKIE-1";
+    xcb_auth_info_t credentials { sizeof cookieName - 1, cookieName, sizeof cookie, reinterpret_cast<char*> (cookie) };
+    auto* first = ::xcb_connect_to_display_with_auth_info (displayName.c_str(), &credentials, nullptr);
+    if (::xcb_connection_has_error (first) != 0)
+    {
+        ::xcb_disconnect (first);
+        return false;
+    }
+
+    std::vector<xcb_intern_atom_cookie_t> requests;
+    for (const char* atom : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                              "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
+        requests.push_back (::xcb_intern_atom (first, 0, (uint16_t) std::strlen (atom), atom));
+
+    bool interned = true;
+    for (const auto request : requests)
+    {
+        auto* reply = ::xcb_intern_atom_reply (first, request, nullptr);
+        interned = interned && reply != nullptr;
+        std::free (reply);
+    }
+    if (! interned)
+    {
+        ::xcb_disconnect (first);
+        return false;
+    }
+    connection = first;
+    return true;
+}
+
+void Display::endServer()
+{
+    if (server > 0)
+    {
+        ::kill (server, SIGTERM);
+        ::waitpid (server, nullptr, 0);
+        server = -1;
+    }
+}
+
 void start()
 {
-    if (! startServer())
-        std::fprintf (stderr, "warning: Xvfb could not be started; the tests use DISPLAY=%s\n",
-                      std::getenv ("DISPLAY") != nullptr ? std::getenv ("DISPLAY") : "(unset)");
+    Display::Options options;
+    options.first = lowestNumber + (int) (::getpid() % numbersInUse);
+    static Display display (options);
+    if (! display.isUp())
+    {
+        std::fprintf (stderr,
+                      "error: this test program needs an X display of its own, and none could be started: %s.\n"
+                      "It never uses another display, so it stops here.\n",
+                      display.problem().c_str());
+        std::exit (EXIT_FAILURE);
+    }
 
-    if (std::getenv ("DISPLAY") != nullptr)
-        internWindowManagerAtoms();
+    ::setenv ("XAUTHORITY", display.authorityPath().c_str(), 1);
+    ::setenv ("DISPLAY", display.name().c_str(), 1);
+
+    signalOwner = ::getpid();
+    signalServer = display.serverProcess();
+    signalLock = display.lockPath();
+    std::atexit (forgetForSignals);
+    endOnEndingSignals();
 }
 } // namespace privatedisplay
-
-#else
-
-namespace privatedisplay
-{
-void start() {}
-} // namespace privatedisplay
-
-#endif

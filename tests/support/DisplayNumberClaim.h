@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+namespace privatedisplay
+{
+// Claims X display number `number` the way X servers do, so that programs looking for a
+// free number (xvfb-run, startx, other test programs) pass it by and it passes theirs:
+// first its lock file, /tmp/.X<number>-lock, which appears whole, holding this process's
+// id, or not at all when it exists already; then a look at the number's sockets, which
+// must not accept connections. The lock file is removed again when the claim ends, by
+// the process that made it only.
+class DisplayNumberClaim
+{
+public:
+    enum class Outcome
+    {
+        claimed,
+        taken,      // another program holds the number, or may: it is passed by
+        impossible  // no lock file can be written at all; `problem` says why
+    };
+
+    explicit DisplayNumberClaim (int number);
+    ~DisplayNumberClaim();
+
+    DisplayNumberClaim (const DisplayNumberClaim&) = delete;
+    DisplayNumberClaim& operator= (const DisplayNumberClaim&) = delete;
+
+    Outcome outcome() const { return result; }
+    const std::string& problem() const { return why; }
+
+    // The lock file's path while claimed, else empty; kept in storage of the object's own
+    // so that a signal handler may remove it.
+    const char* lockPath() const { return lockFile; }
+
+    // Whether another server accepts connections on the number's file socket or its
+    // abstract socket, or something other than a socket sits where the file socket goes.
+    static bool socketsInUse (int number);
+
+private:
+    Outcome result = Outcome::taken;
+    std::string why;
+    pid_t owner = -1;
+    char lockFile[64] = {};
+};
+} // namespace privatedisplay
