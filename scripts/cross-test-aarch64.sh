@@ -227,16 +227,6 @@ cross_configure=(-G Ninja -DCMAKE_BUILD_TYPE=Release
   "-DCMAKE_TOOLCHAIN_FILE=$here/cmake/aarch64-toolchain.cmake"
   "-DTORVA_AARCH64_DIR=$arm" "-DJUCE_DIR=$juce_dir")
 
-# Runs a command in a virtual display when none is set. The test programs start an Xvfb
-# of their own as well; this one is what they fall back on should that fail under qemu.
-with_display() {
-  if [ -n "${DISPLAY:-}" ]; then
-    "$@"
-  else
-    xvfb-run -a -s "-screen 0 1920x1200x24" "$@"
-  fi
-}
-
 build_main() {
   cmake -S "$here" -B "$here/build-aarch64" "${cross_configure[@]}" \
     && cmake --build "$here/build-aarch64" --parallel "$jobs"
@@ -244,7 +234,7 @@ build_main() {
 
 test_main() {
   mkdir -p "$here/build-aarch64/test-output"
-  TORVA_DATA_DIR="$(mktemp -d)" with_display \
+  TORVA_DATA_DIR="$(mktemp -d -p "$logs")" \
     ctest --test-dir "$here/build-aarch64" --output-on-failure -j "$jobs"
 }
 
@@ -256,7 +246,7 @@ build_plain_lanes() { # build_plain_lanes FOLDER [CMAKE OPTION...]
 }
 
 test_plain_lanes() { # test_plain_lanes FOLDER
-  TORVA_DATA_DIR="$(mktemp -d)" with_display \
+  TORVA_DATA_DIR="$(mktemp -d -p "$logs")" \
     "$arm/bin/qemu-arm64-run" "$1/torva_plain_lane_tests" --gtest_brief=1
 }
 

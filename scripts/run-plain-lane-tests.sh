@@ -14,5 +14,9 @@ if [ -n "$juce_dir" ]; then configure+=("-DJUCE_DIR=$juce_dir"); fi
 "${configure[@]}" >/dev/null
 cmake --build "$plain_build" --parallel "${JOBS:-$(nproc)}"
 
-export TORVA_DATA_DIR="${TORVA_DATA_DIR:-$(mktemp -d)}"
+if [ -z "${TORVA_DATA_DIR:-}" ]; then
+  TORVA_DATA_DIR="$(mktemp -d)"
+  trap 'rm -rf "$TORVA_DATA_DIR"' EXIT
+fi
+export TORVA_DATA_DIR
 "$plain_build/torva_plain_lane_tests" --gtest_brief=1

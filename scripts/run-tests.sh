@@ -6,7 +6,11 @@ build_dir="${1:-build}"
 mkdir -p "$build_dir/test-output"
 
 # Tests never touch the user's real preferences.
-export TORVA_DATA_DIR="${TORVA_DATA_DIR:-$(mktemp -d)}"
+if [ -z "${TORVA_DATA_DIR:-}" ]; then
+  TORVA_DATA_DIR="$(mktemp -d)"
+  trap 'rm -rf "$TORVA_DATA_DIR"' EXIT
+fi
+export TORVA_DATA_DIR
 
 ctest_command=(ctest --test-dir "$build_dir" --output-on-failure)
 

@@ -23,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 #include "support/PrivateDisplay.h"
 
@@ -290,9 +291,12 @@ TEST (PrivateDisplay, EndsWithItsProgramKilledBeforeItsFirstConnection)
     posix_spawn_file_actions_init (&actions);
     posix_spawn_file_actions_adddup2 (&actions, toHolder[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2 (&actions, fromHolder[1], STDOUT_FILENO);
-    const char* const arguments[] = { TORVA_DISPLAY_HOLDER, nullptr };
+    const std::string launcher = TORVA_DISPLAY_HOLDER_LAUNCHER;
+    std::vector<const char*> arguments { TORVA_DISPLAY_HOLDER, nullptr };
+    if (! launcher.empty())
+        arguments.insert (arguments.begin(), launcher.c_str());
     pid_t holder = -1;
-    const int spawned = ::posix_spawn (&holder, TORVA_DISPLAY_HOLDER, &actions, nullptr, const_cast<char* const*> (arguments), environ);
+    const int spawned = ::posix_spawn (&holder, arguments[0], &actions, nullptr, const_cast<char* const*> (arguments.data()), environ);
     posix_spawn_file_actions_destroy (&actions);
     ::close (toHolder[0]);
     ::close (fromHolder[1]);
