@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/DisplayNumberClaim.h"
 #include "support/PrivateDisplay.h"
 
 extern char** environ;
@@ -68,6 +69,8 @@ bool isRefused (const std::string& display)
             }
             if (status < 0)
                 status = reply[0]; // 0: refused, 1: admitted
+            if (status != 0)
+                break; // an admitted client's connection stays open
         }
     }
     ::close (fd);
@@ -94,6 +97,14 @@ bool admitsItsOwnClient (const privatedisplay::Display& display)
     std::free (reply);
     xcb_disconnect (connection);
     return answered;
+}
+
+// Display numbers outside the range test programs search, for the cases that put things
+// on a number: a block of three per process, so that the same case run by two programs
+// side by side keeps to its own.
+int numbersOfThisProcess()
+{
+    return 1000 + (int) (::getpid() % 20000) * 3;
 }
 
 std::string lockPathOf (int number)
@@ -159,6 +170,107 @@ std::shared_ptr<Removed> namedPipe (const std::string& path)
     EXPECT_EQ (::mkfifo (path.c_str(), 0644), 0) << path;
     return std::make_shared<Removed> (path);
 }
+
+// The process that listens on `display`'s socket, as the kernel tells its peers.
+pid_t serverOf (const std::string& display)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::snprintf (address.sun_path, sizeof address.sun_path, "/tmp/.X11-unix/X%s", display.c_str() + 1);
+    const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ucred peer {};
+    socklen_t size = sizeof peer;
+    const bool known = ::connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof address) == 0
+                       && ::getsockopt (fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0;
+    ::close (fd);
+    return known ? peer.pid : -1;
+}
+
+// The display holder (a test program's stand-in) run as a child. Its stdin is a pipe
+// this test holds open; its stdout, and its stderr unless that is closed, are pipes this
+// test reads.
+struct Holder
+{
+    Holder (std::vector<std::string> words, bool standardErrorClosed, const std::string& display = {})
+    {
+        int in[2], out[2], err[2];
+        EXPECT_EQ (::pipe2 (in, O_CLOEXEC) | ::pipe2 (out, O_CLOEXEC) | ::pipe2 (err, O_CLOEXEC), 0);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_adddup2 (&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2 (&actions, out[1], STDOUT_FILENO);
+        if (standardErrorClosed)
+            posix_spawn_file_actions_addclose (&actions, STDERR_FILENO);
+        else
+            posix_spawn_file_actions_adddup2 (&actions, err[1], STDERR_FILENO);
+
+        // A cross build's holder runs through the emulator.
+        const std::string launcher = TORVA_DISPLAY_HOLDER_LAUNCHER;
+        words.insert (words.begin(), TORVA_DISPLAY_HOLDER);
+        if (! launcher.empty())
+            words.insert (words.begin(), launcher);
+        std::vector<char*> arguments;
+        for (auto& word : words)
+            arguments.push_back (word.data());
+        arguments.push_back (nullptr);
+
+        // The environment, with DISPLAY naming `display` when one is given.
+        std::vector<std::string> variables;
+        for (char** variable = environ; *variable != nullptr; ++variable)
+            if (display.empty() || std::string (*variable).rfind ("DISPLAY=", 0) != 0)
+                variables.emplace_back (*variable);
+        if (! display.empty())
+            variables.push_back ("DISPLAY=" + display);
+        std::vector<char*> environment;
+        for (auto& variable : variables)
+            environment.push_back (variable.data());
+        environment.push_back (nullptr);
+
+        EXPECT_EQ (::posix_spawn (&pid, arguments[0], &actions, nullptr, arguments.data(), environment.data()), 0);
+        posix_spawn_file_actions_destroy (&actions);
+        ::close (in[0]);
+        ::close (out[1]);
+        ::close (err[1]);
+        input = in[1];
+        output = out[0];
+        errors = err[0];
+    }
+
+    ~Holder()
+    {
+        for (const int fd : { input, output, errors })
+            ::close (fd);
+        if (pid > 0)
+        {
+            ::kill (pid, SIGKILL);
+            ::waitpid (pid, nullptr, 0);
+        }
+    }
+
+    // What it writes to `fd` up to the end of a line (or all of it), or until it ends.
+    static std::string read (int fd, bool oneLine)
+    {
+        std::string text;
+        char c = 0;
+        pollfd readable { fd, POLLIN, 0 };
+        while (::poll (&readable, 1, patienceMs) == 1 && ::read (fd, &c, 1) == 1 && ! (oneLine && c == '\n'))
+            text += c;
+        return text;
+    }
+
+    // Its exit status, once it has ended.
+    int status()
+    {
+        int status = -1;
+        ::waitpid (pid, &status, 0);
+        pid = -1;
+        return status;
+    }
+
+    pid_t pid = -1;
+    int input = -1, output = -1, errors = -1;
+};
 
 // The id of a process that has ended.
 long endedProcess()
@@ -230,7 +342,7 @@ TEST (PrivateDisplay, OutlivesAClientRefusedBeforeItsFirstConnection)
 // that may take that number or the next.
 TEST (PrivateDisplay, PassesByNumbersItCannotHaveAndTakesOverLeftovers)
 {
-    const int number = 1000 + (int) (::getpid() % 20000) * 2;
+    const int number = numbersOfThisProcess();
     const auto lock = lockPathOf (number);
     const auto socket = socketPathOf (number);
 
@@ -239,6 +351,7 @@ TEST (PrivateDisplay, PassesByNumbersItCannotHaveAndTakesOverLeftovers)
         const char* what;
         std::function<std::shared_ptr<void>()> occupy;
         int expected; // the number the display is on, relative to `number`; -1: none
+        bool socket = false; // whether the case is a socket's: then asked of the sockets directly
         int count = 2;
         const char* program = "Xvfb";
         const char* problem = "";
@@ -246,13 +359,13 @@ TEST (PrivateDisplay, PassesByNumbersItCannotHaveAndTakesOverLeftovers)
     const Case cases[] = {
         { "a named pipe as the lock file", [&] { return namedPipe (lock); }, 1 },
         { "the lock file of a running process", [&] { return lockFileOf (lock, ::getpid()); }, 1 },
-        { "a socket file that accepts connections", [&] { return std::make_shared<BoundSocket> (socket, true); }, 1 },
-        { "an abstract socket that accepts connections", [&] { return std::make_shared<BoundSocket> ("@" + socket, true); }, 1 },
+        { "a socket file that accepts connections", [&] { return std::make_shared<BoundSocket> (socket, true); }, 1, true },
+        { "an abstract socket that accepts connections", [&] { return std::make_shared<BoundSocket> ("@" + socket, true); }, 1, true },
         { "the lock file of an ended process", [&] { return lockFileOf (lock, endedProcess()); }, 0 },
-        { "a socket file no one listens on", [&] { return std::make_shared<BoundSocket> (socket, false); }, 0 },
-        { "the only number held", [&] { return lockFileOf (lock, ::getpid()); }, -1, 1, "Xvfb",
+        { "a socket file no one listens on", [&] { return std::make_shared<BoundSocket> (socket, false); }, 0, true },
+        { "the only number held", [&] { return lockFileOf (lock, ::getpid()); }, -1, false, 1, "Xvfb",
           "no display number from" },
-        { "no server program", [] { return std::shared_ptr<void>(); }, -1, 2, "torva-no-such-server",
+        { "no server program", [] { return std::shared_ptr<void>(); }, -1, false, 2, "torva-no-such-server",
           "torva-no-such-server is not on PATH" },
     };
 
@@ -260,6 +373,8 @@ TEST (PrivateDisplay, PassesByNumbersItCannotHaveAndTakesOverLeftovers)
     {
         SCOPED_TRACE (c.what);
         const auto occupant = c.occupy();
+        if (c.socket)
+            EXPECT_EQ (privatedisplay::DisplayNumberClaim::socketsInUse (number), c.expected == 1);
 
         privatedisplay::Display::Options options;
         options.lowest = options.first = number;
@@ -279,61 +394,84 @@ TEST (PrivateDisplay, PassesByNumbersItCannotHaveAndTakesOverLeftovers)
     }
 }
 
+// A display counts as started only once the program's own first connection is in: a
+// server that dies before that is given up, and the next number tried.
+TEST (PrivateDisplay, CountsAStartOnlyOnceItsFirstConnectionIsIn)
+{
+    std::vector<std::string> ready;
+    privatedisplay::Display::Options options;
+    options.beforeFirstConnection = [&] (const std::string& name)
+    {
+        ready.push_back (name);
+        if (const pid_t server = serverOf (name); ready.size() == 1 && server > 0)
+            ::kill (server, SIGKILL); // it can run no more code once this returns
+    };
+
+    const privatedisplay::Display display (options);
+    ASSERT_TRUE (display.isUp()) << display.problem();
+    ASSERT_EQ (ready.size(), 2u);
+    EXPECT_EQ (display.name(), ready[1]);
+    EXPECT_NE (display.name(), ready[0]);
+    EXPECT_TRUE (admitsItsOwnClient (display));
+
+    // The server killed outright left its socket file, which no one answers on.
+    ::unlink (socketPathOf (std::atoi (ready[0].c_str() + 1)).c_str());
+}
+
 // A program killed outright at the worst moment, when its server is ready and it has not
-// connected yet, takes the server with it: nothing is left to hold the number.
+// connected yet, takes the server with it: nothing is left to hold the number. It was
+// started with its standard error closed, as a program may be, and its display admits
+// none but it all the same.
 TEST (PrivateDisplay, EndsWithItsProgramKilledBeforeItsFirstConnection)
 {
-    int toHolder[2], fromHolder[2];
-    ASSERT_EQ (::pipe2 (toHolder, O_CLOEXEC), 0);
-    ASSERT_EQ (::pipe2 (fromHolder, O_CLOEXEC), 0);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_adddup2 (&actions, toHolder[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2 (&actions, fromHolder[1], STDOUT_FILENO);
-    const std::string launcher = TORVA_DISPLAY_HOLDER_LAUNCHER;
-    std::vector<const char*> arguments { TORVA_DISPLAY_HOLDER, nullptr };
-    if (! launcher.empty())
-        arguments.insert (arguments.begin(), launcher.c_str());
-    pid_t holder = -1;
-    const int spawned = ::posix_spawn (&holder, arguments[0], &actions, nullptr, const_cast<char* const*> (arguments.data()), environ);
-    posix_spawn_file_actions_destroy (&actions);
-    ::close (toHolder[0]);
-    ::close (fromHolder[1]);
-    ASSERT_EQ (spawned, 0);
+    const int number = numbersOfThisProcess();
+    Holder holder ({ "hold", std::to_string (number) }, true);
 
     // The holder names its display from inside the moment before its first connection,
     // and waits there for its input to close.
-    std::string name;
-    char c = 0;
-    pollfd readable { fromHolder[0], POLLIN, 0 };
-    while (::poll (&readable, 1, patienceMs) == 1 && ::read (fromHolder[0], &c, 1) == 1 && c != '\n')
-        name += c;
-    ::close (fromHolder[0]);
+    const auto name = Holder::read (holder.output, true);
+    ASSERT_EQ (name, ":" + std::to_string (number));
+    EXPECT_TRUE (isRefused (name));
 
-    std::string children;
-    std::getline (std::ifstream ("/proc/" + std::to_string (holder) + "/task/" + std::to_string (holder) + "/children"), children);
-    const int server = std::atoi (children.c_str());
+    const pid_t server = serverOf (name);
     const int serverEnded = server > 0 ? (int) ::syscall (SYS_pidfd_open, server, 0) : -1;
+    ASSERT_GE (serverEnded, 0);
 
-    ::kill (holder, SIGKILL);
-    ::waitpid (holder, nullptr, 0);
-    ::close (toHolder[1]);
+    ::kill (holder.pid, SIGKILL);
+    holder.status();
 
-    ASSERT_EQ (name.rfind (":", 0), 0u) << name;
-    ASSERT_GE (serverEnded, 0) << "no server under the holder: " << children;
     pollfd ended { serverEnded, POLLIN, 0 };
-    EXPECT_EQ (::poll (&ended, 1, patienceMs), 1) << "the server outlived its program";
+    const bool serverGone = ::poll (&ended, 1, patienceMs) == 1;
+    EXPECT_TRUE (serverGone) << "the server outlived its program";
+    if (! serverGone)
+        ::syscall (SYS_pidfd_send_signal, serverEnded, SIGKILL, nullptr, 0);
     ::close (serverEnded);
 
-    const int number = std::atoi (name.c_str() + 1);
     struct stat status {};
     EXPECT_NE (::lstat (socketPathOf (number).c_str(), &status), 0) << "the server left its socket behind";
 
     // A program killed outright cannot remove its lock file; the next claimant would find
     // it stale. This one is removed here, so the suite leaves nothing behind.
-    std::ifstream lockFile (lockPathOf (number));
-    long lockHolder = 0;
-    if (lockFile >> lockHolder && lockHolder == holder)
-        ::unlink (lockPathOf (number).c_str());
+    ::unlink (lockPathOf (number).c_str());
+}
+
+// A test program that cannot have a display of its own stops at once and says why. It
+// never falls back on the display its caller names: that one sees no connection.
+TEST (PrivateDisplay, StopsAtOnceWithoutADisplayOfItsOwn)
+{
+    const int callers = numbersOfThisProcess();
+    const BoundSocket callersDisplay (socketPathOf (callers), true);
+    ::fcntl (callersDisplay.fd, F_SETFL, O_NONBLOCK);
+    Holder holder ({ "start", "/torva-no-such-folder" }, false, ":" + std::to_string (callers));
+
+    const auto said = Holder::read (holder.errors, false);
+    const int status = holder.status();
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) != 0) << status;
+    EXPECT_NE (said.find ("none could be started: Xvfb is not on PATH"), std::string::npos) << said;
+    EXPECT_EQ (Holder::read (holder.output, false), "");
+
+    const int connected = ::accept4 (callersDisplay.fd, nullptr, nullptr, SOCK_CLOEXEC);
+    EXPECT_LT (connected, 0) << "the program connected to its caller's display";
+    if (connected >= 0)
+        ::close (connected);
 }

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -69,6 +71,22 @@ bool removeStaleLock (const std::string& path)
     return removed;
 }
 
+// Whether a socket of this network namespace is bound to `name` ('@' first for the
+// abstract namespace), as the kernel lists them; empty when the list cannot be read.
+// Reading the list reaches no server.
+std::optional<bool> boundHere (const std::string& name)
+{
+    std::ifstream list ("/proc/net/unix");
+    if (! list)
+        return std::nullopt;
+    std::string line;
+    while (std::getline (list, line))
+        if (line.size() > name.size() && line.compare (line.size() - name.size(), name.size(), name) == 0
+            && line[line.size() - name.size() - 1] == ' ')
+            return true;
+    return false;
+}
+
 // Whether something accepts connections at `address`: a refused connection means no one
 // listens there, any other answer (accepted, a full backlog, no permission) that someone
 // may. The connection is closed at once, before a word is sent.
@@ -118,19 +136,23 @@ DisplayNumberClaim::DisplayNumberClaim (int number) : owner (::getpid())
     if (result != Outcome::claimed)
         return;
 
+    // What is removed at the end must be this very file: should another claimant have
+    // found it stale by mistake and replaced it, the replacement is theirs.
+    struct stat status {};
+    ::lstat (path.c_str(), &status);
+    lockDevice = status.st_dev;
+    lockInode = status.st_ino;
     std::snprintf (lockFile, sizeof lockFile, "%s", path.c_str());
     if (socketsInUse (number))
     {
-        ::unlink (lockFile);
-        lockFile[0] = 0;
+        release();
         result = Outcome::taken;
     }
 }
 
 DisplayNumberClaim::~DisplayNumberClaim()
 {
-    if (lockFile[0] != 0 && ::getpid() == owner)
-        ::unlink (lockFile);
+    release();
 }
 
 bool DisplayNumberClaim::socketsInUse (int number)
@@ -138,18 +160,44 @@ bool DisplayNumberClaim::socketsInUse (int number)
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
     const int length = std::snprintf (address.sun_path, sizeof address.sun_path, "/tmp/.X11-unix/X%d", number);
-    const auto size = (socklen_t) (offsetof (sockaddr_un, sun_path) + (size_t) length);
+    const auto size = (socklen_t) (offsetof (sockaddr_un, sun_path) + (size_t) length + 1);
+    const std::string path = address.sun_path;
 
-    // A server unlinks whatever sits at its socket's path before it binds there, so a
-    // socket file that still answers, or a file of another kind, keeps the number taken.
-    struct stat status {};
-    if (::lstat (address.sun_path, &status) == 0
-        && (! S_ISSOCK (status.st_mode) || acceptsConnections (address, size + 1)))
+    // X servers on Linux listen on the path and on the same name in the abstract
+    // namespace. A socket bound to either here is found in the kernel's list, without a
+    // connection that a server which ends when its last client leaves would take for a
+    // client.
+    const auto fileBound = boundHere (path);
+    const auto abstractBound = boundHere ("@" + path);
+    if (fileBound.value_or (false) || abstractBound.value_or (false))
         return true;
 
-    // The same path in the abstract namespace, which X servers on Linux also listen on.
+    // A server unlinks whatever sits at its socket's path before it binds there, so what
+    // sits there must be a socket that no one answers on (left by a server killed
+    // outright) and that this process may remove. One that answers belongs to a server
+    // the list does not show, as in another network namespace sharing the folder.
+    struct stat status {};
+    if (::lstat (path.c_str(), &status) == 0
+        && (! S_ISSOCK (status.st_mode) || (status.st_uid != ::geteuid() && ::geteuid() != 0)
+            || acceptsConnections (address, size)))
+        return true;
+
+    if (abstractBound.has_value())
+        return false;
+
+    // Without the kernel's list, the abstract name is asked directly.
     std::memmove (address.sun_path + 1, address.sun_path, (size_t) length);
     address.sun_path[0] = 0;
-    return acceptsConnections (address, size + 1);
+    return acceptsConnections (address, size);
 }
+
+void DisplayNumberClaim::release()
+{
+    struct stat status {};
+    if (lockFile[0] != 0 && ::getpid() == owner && ::lstat (lockFile, &status) == 0 && status.st_dev == lockDevice
+        && status.st_ino == lockInode)
+        ::unlink (lockFile);
+    lockFile[0] = 0;
+}
+
 } // namespace privatedisplay

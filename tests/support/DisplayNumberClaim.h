@@ -34,8 +34,12 @@ public:
     // so that a signal handler may remove it.
     const char* lockPath() const { return lockFile; }
 
-    // Whether another server accepts connections on the number's file socket or its
-    // abstract socket, or something other than a socket sits where the file socket goes.
+    // Removes the lock file, if it is still the one this claim wrote; only the process
+    // that made the claim does. Safe in a signal handler.
+    void release();
+
+    // Whether another server holds the number's file socket or abstract socket, or
+    // something that a server could not take over sits where the file socket goes.
     static bool socketsInUse (int number);
 
 private:
@@ -43,5 +47,7 @@ private:
     std::string why;
     pid_t owner = -1;
     char lockFile[64] = {};
+    dev_t lockDevice = 0;
+    ino_t lockInode = 0;
 };
 } // namespace privatedisplay

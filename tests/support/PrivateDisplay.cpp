@@ -11,12 +11,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <initializer_list>
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,13 +63,26 @@ std::string findProgram (const std::string& name)
     return {};
 }
 
+// `fd`, or a copy of it numbered 3 or higher when it is one of the standard streams'
+// numbers (free when the program was started with that stream closed): the server gets
+// its own standard streams in those places, so a descriptor it inherits must not be
+// there.
+int aboveStandardStreams (int fd)
+{
+    if (fd < 0 || fd > STDERR_FILENO)
+        return fd;
+    const int moved = ::fcntl (fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    ::close (fd);
+    return moved;
+}
+
 // A new authority file holding `cookie` for display `number`, or -1. It is a file in
 // memory, reached as /dev/fd/N by this process and by the server, which inherits it, so
 // it never appears on disk and nothing of it is left behind even when the process is
 // killed.
 int makeAuthority (int number, unsigned char (&cookie)[16])
 {
-    const int fd = ::memfd_create ("torva-xauthority", MFD_CLOEXEC);
+    const int fd = aboveStandardStreams (::memfd_create ("torva-xauthority", MFD_CLOEXEC));
     if (fd < 0)
         return -1;
 
@@ -168,12 +183,20 @@ std::string lastLine (int fd)
     ::sigemptyset (&none);
     ::sigprocmask (SIG_SETMASK, &none, nullptr);
 
+    // It inherits the descriptors it is given and no other of the program's.
+    if (::close_range (STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
+    {
+        rlimit open {};
+        const auto limit = ::getrlimit (RLIMIT_NOFILE, &open) == 0 ? std::min<rlim_t> (open.rlim_cur, 65536) : 1024;
+        for (int fd = STDERR_FILENO + 1; fd < (int) limit; ++fd)
+            ::fcntl (fd, F_SETFD, FD_CLOEXEC);
+    }
     for (const int fd : inherited)
         ::fcntl (fd, F_SETFD, 0);
 
     // Its start-up chatter stays out of the tests' output; what it says on stderr is
     // kept, to name the cause should it fail.
-    const int nothing = ::open ("/dev/null", O_RDWR);
+    const int nothing = ::open ("/dev/null", O_RDWR | O_CLOEXEC);
     ::dup2 (nothing, STDIN_FILENO);
     ::dup2 (nothing, STDOUT_FILENO);
     ::dup2 (output >= 0 ? output : nothing, STDERR_FILENO);
@@ -183,9 +206,7 @@ std::string lastLine (int fd)
 }
 
 // The process display, as a signal handler sees it.
-pid_t signalOwner = -1;
-volatile pid_t signalServer = -1;
-const char* volatile signalLock = nullptr;
+Display* volatile signalDisplay = nullptr;
 
 // A test program ended by a signal (Ctrl-C on ctest, a kill, a crash) ends its server
 // and removes its lock file first, then ends as the signal would have ended it. Only
@@ -195,16 +216,8 @@ constexpr int endingSignals[] = { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIG
 
 void endOnSignal (int signal)
 {
-    if (::getpid() == signalOwner)
-    {
-        if (const pid_t server = signalServer; server > 0)
-        {
-            ::kill (server, SIGTERM);
-            ::waitpid (server, nullptr, 0);
-        }
-        if (const char* lock = signalLock)
-            ::unlink (lock);
-    }
+    if (auto* display = signalDisplay)
+        display->end();
     ::raise (signal); // the handler was reset on entry; delivered once this returns
 }
 
@@ -228,8 +241,7 @@ void endOnEndingSignals()
 // nothing left to end.
 void forgetForSignals()
 {
-    signalServer = -1;
-    signalLock = nullptr;
+    signalDisplay = nullptr;
 }
 } // namespace
 
@@ -273,10 +285,10 @@ Display::Display (Options options) : owner (::getpid())
         ++failed;
     }
 
-    why = failed == failuresAllowed
-              ? "the server failed to start " + std::to_string (failed) + " times: " + failures
-              : "no display number from :" + std::to_string (options.lowest) + " to :"
-                    + std::to_string (options.lowest + options.count - 1) + " is free";
+    why = failed == failuresAllowed ? "the server failed to start " + std::to_string (failed) + " times: " + failures
+                                    : "no display number from :" + std::to_string (options.lowest) + " to :"
+                                          + std::to_string (options.lowest + options.count - 1) + " is free"
+                                          + (failures.empty() ? "" : " (the server failed to start " + failures + ")");
 }
 
 Display::~Display()
@@ -286,7 +298,7 @@ Display::~Display()
 
     if (connection != nullptr)
         ::xcb_disconnect (static_cast<xcb_connection_t*> (connection));
-    endServer();
+    end();
     claim.reset();
     if (authority >= 0)
         ::close (authority);
@@ -297,9 +309,13 @@ std::string Display::authorityPath() const
     return authority >= 0 ? descriptorPath (authority) : std::string();
 }
 
-const char* Display::lockPath() const
+void Display::end()
 {
-    return claim != nullptr ? claim->lockPath() : nullptr;
+    if (::getpid() != owner)
+        return;
+    endServer();
+    if (claim != nullptr)
+        claim->release();
 }
 
 Display::Start Display::startOn (int number, const std::string& programPath, const Options& options)
@@ -340,7 +356,14 @@ Display::Start Display::launch (int number, const std::string& programPath)
         why = std::string ("no pipe can be made: ") + std::strerror (errno);
         return Start::cannotRun;
     }
-    const int output = ::memfd_create ("torva-xvfb-output", MFD_CLOEXEC);
+    ready[1] = aboveStandardStreams (ready[1]);
+    if (ready[1] < 0)
+    {
+        ::close (ready[0]);
+        why = std::string ("no pipe can be made: ") + std::strerror (errno);
+        return Start::cannotRun;
+    }
+    const int output = aboveStandardStreams (::memfd_create ("torva-xvfb-output", MFD_CLOEXEC));
 
     // No -terminate: with it the server ends when its last client leaves, and a client it
     // refuses counts as one. -noreset keeps its atoms when clients come and go.
@@ -455,10 +478,14 @@ void start()
     ::setenv ("XAUTHORITY", display.authorityPath().c_str(), 1);
     ::setenv ("DISPLAY", display.name().c_str(), 1);
 
-    signalOwner = ::getpid();
-    signalServer = display.serverProcess();
-    signalLock = display.lockPath();
+    signalDisplay = &display;
     std::atexit (forgetForSignals);
     endOnEndingSignals();
+
+    // The framework loads libX11 when it first connects and unloads it when it shuts
+    // down. libX11 keeps what it makes once per process (input method and locale
+    // tables) in its globals; once the library is gone a leak checker would report all
+    // of it. Loaded here for good, it stays, as it does in a program linked to it.
+    ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
 }
 } // namespace privatedisplay

@@ -53,8 +53,10 @@ public:
     bool isUp() const { return server > 0; }
     const std::string& name() const { return displayName; }
     std::string authorityPath() const;
-    pid_t serverProcess() const { return server; }
-    const char* lockPath() const;
+
+    // Ends the server and removes the lock file, in the process that made them only.
+    // Safe in a signal handler.
+    void end();
 
     // Why no display could be had, when isUp() is false.
     const std::string& problem() const { return why; }
@@ -83,8 +85,8 @@ private:
 };
 
 // Gives this process its display for the rest of its life and points DISPLAY and
-// XAUTHORITY at it; an ending signal ends the server and removes its lock file before
-// the signal takes its course. When no display of its own can be had, it says why and
+// XAUTHORITY at it; an ending signal that nothing else handles ends the server and
+// removes its lock file before the signal takes its course. When no display of its own can be had, it says why and
 // ends the process with a failing status: the tests never fall back on another display.
 // Call it first thing in main, before the framework opens its connection.
 void start();
