@@ -276,7 +276,10 @@ Display::Display (Options options) : owner (::getpid())
             return;
         }
         if (started == Start::cannotRun)
+        {
+            displayName.clear();
             return;
+        }
 
         // A server that keeps no lock file may have taken the number meanwhile.
         if (DisplayNumberClaim::socketsInUse (number))
@@ -285,6 +288,7 @@ Display::Display (Options options) : owner (::getpid())
         ++failed;
     }
 
+    displayName.clear();
     why = failed == failuresAllowed ? "the server failed to start " + std::to_string (failed) + " times: " + failures
                                     : "no display number from :" + std::to_string (options.lowest) + " to :"
                                           + std::to_string (options.lowest + options.count - 1) + " is free"
