@@ -30,26 +30,38 @@
 
 extern char** environ;
 
+using privatedisplay::DisplayNumberClaim;
+
 namespace
 {
 // Generous bounds on waits that end at once when things work; reaching one fails the
 // test instead of holding ctest until its time-out.
 constexpr int patienceMs = 60000;
 
+// A connection to the file socket of `display` (":N"), or -1.
+int connectToSocketOf (const std::string& display)
+{
+    const auto path = DisplayNumberClaim::socketPathOf (std::atoi (display.c_str() + 1));
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    path.copy (address.sun_path, sizeof address.sun_path - 1);
+    const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && ::connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof address) != 0)
+    {
+        ::close (fd);
+        return -1;
+    }
+    return fd;
+}
+
 // Connects to `display` as a client without credentials and reads until the server has
 // refused it and closed the connection: by then the server has seen the client come and
 // go, whatever it makes of that. True when it was refused.
 bool isRefused (const std::string& display)
 {
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    const int length = std::snprintf (address.sun_path, sizeof address.sun_path, "/tmp/.X11-unix/X%s", display.c_str() + 1);
-    const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0 || ::connect (fd, reinterpret_cast<sockaddr*> (&address), (socklen_t) (offsetof (sockaddr_un, sun_path) + length + 1)) != 0)
-    {
-        ::close (fd);
+    const int fd = connectToSocketOf (display);
+    if (fd < 0)
         return false;
-    }
 
     // The connection set-up: little-endian, protocol 11.0, no authorisation.
     const unsigned char setup[12] = { 'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
@@ -105,16 +117,6 @@ bool admitsItsOwnClient (const privatedisplay::Display& display)
 int numbersOfThisProcess()
 {
     return 1000 + (int) (::getpid() % 20000) * 3;
-}
-
-std::string lockPathOf (int number)
-{
-    return "/tmp/.X" + std::to_string (number) + "-lock";
-}
-
-std::string socketPathOf (int number)
-{
-    return "/tmp/.X11-unix/X" + std::to_string (number);
 }
 
 // A unix socket bound at `path` (a leading '@' for the abstract namespace), listening or
@@ -174,14 +176,10 @@ std::shared_ptr<Removed> namedPipe (const std::string& path)
 // The process that listens on `display`'s socket, as the kernel tells its peers.
 pid_t serverOf (const std::string& display)
 {
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    std::snprintf (address.sun_path, sizeof address.sun_path, "/tmp/.X11-unix/X%s", display.c_str() + 1);
-    const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = connectToSocketOf (display);
     ucred peer {};
     socklen_t size = sizeof peer;
-    const bool known = ::connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof address) == 0
-                       && ::getsockopt (fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0;
+    const bool known = fd >= 0 && ::getsockopt (fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0;
     ::close (fd);
     return known ? peer.pid : -1;
 }
@@ -343,8 +341,8 @@ TEST (PrivateDisplay, OutlivesAClientRefusedBeforeItsFirstConnection)
 TEST (PrivateDisplay, PassesByNumbersItCannotHaveAndTakesOverLeftovers)
 {
     const int number = numbersOfThisProcess();
-    const auto lock = lockPathOf (number);
-    const auto socket = socketPathOf (number);
+    const auto lock = DisplayNumberClaim::lockPathOf (number);
+    const auto socket = DisplayNumberClaim::socketPathOf (number);
 
     struct Case
     {
@@ -374,7 +372,7 @@ TEST (PrivateDisplay, PassesByNumbersItCannotHaveAndTakesOverLeftovers)
         SCOPED_TRACE (c.what);
         const auto occupant = c.occupy();
         if (c.socket)
-            EXPECT_EQ (privatedisplay::DisplayNumberClaim::socketsInUse (number), c.expected == 1);
+            EXPECT_EQ (DisplayNumberClaim::socketsInUse (number), c.expected == 1);
 
         privatedisplay::Display::Options options;
         options.lowest = options.first = number;
@@ -415,7 +413,7 @@ TEST (PrivateDisplay, CountsAStartOnlyOnceItsFirstConnectionIsIn)
     EXPECT_TRUE (admitsItsOwnClient (display));
 
     // The server killed outright left its socket file, which no one answers on.
-    ::unlink (socketPathOf (std::atoi (ready[0].c_str() + 1)).c_str());
+    ::unlink (DisplayNumberClaim::socketPathOf (std::atoi (ready[0].c_str() + 1)).c_str());
 }
 
 // A program killed outright at the worst moment, when its server is ready and it has not
@@ -448,11 +446,11 @@ TEST (PrivateDisplay, EndsWithItsProgramKilledBeforeItsFirstConnection)
     ::close (serverEnded);
 
     struct stat status {};
-    EXPECT_NE (::lstat (socketPathOf (number).c_str(), &status), 0) << "the server left its socket behind";
+    EXPECT_NE (::lstat (DisplayNumberClaim::socketPathOf (number).c_str(), &status), 0) << "the server left its socket behind";
 
     // A program killed outright cannot remove its lock file; the next claimant would find
     // it stale. This one is removed here, so the suite leaves nothing behind.
-    ::unlink (lockPathOf (number).c_str());
+    ::unlink (DisplayNumberClaim::lockPathOf (number).c_str());
 }
 
 // A test program that cannot have a display of its own stops at once and says why. It
@@ -460,7 +458,7 @@ TEST (PrivateDisplay, EndsWithItsProgramKilledBeforeItsFirstConnection)
 TEST (PrivateDisplay, StopsAtOnceWithoutADisplayOfItsOwn)
 {
     const int callers = numbersOfThisProcess();
-    const BoundSocket callersDisplay (socketPathOf (callers), true);
+    const BoundSocket callersDisplay (DisplayNumberClaim::socketPathOf (callers), true);
     ::fcntl (callersDisplay.fd, F_SETFL, O_NONBLOCK);
     Holder holder ({ "start", "/torva-no-such-folder" }, false, ":" + std::to_string (callers));
 

@@ -18,11 +18,6 @@ namespace privatedisplay
 {
 namespace
 {
-std::string lockPathOf (int number)
-{
-    return "/tmp/.X" + std::to_string (number) + "-lock";
-}
-
 // The process id a lock file holds, or -1 when it is not a regular file or cannot be
 // read as one. Nothing here waits: anyone can put a named pipe in a lock file's place,
 // and opening that for reading would block until a writer came.
@@ -71,20 +66,35 @@ bool removeStaleLock (const std::string& path)
     return removed;
 }
 
-// Whether a socket of this network namespace is bound to `name` ('@' first for the
-// abstract namespace), as the kernel lists them; empty when the list cannot be read.
-// Reading the list reaches no server.
-std::optional<bool> boundHere (const std::string& name)
+// Which of the names a socket of this network namespace is bound to, the file path and
+// the same name in the abstract namespace, as the kernel lists them; empty when the list
+// cannot be read. Reading the list reaches no server.
+struct Bound
+{
+    bool file = false;
+    bool abstract = false;
+};
+
+std::optional<Bound> boundHere (const std::string& path)
 {
     std::ifstream list ("/proc/net/unix");
     if (! list)
         return std::nullopt;
-    std::string line;
-    while (std::getline (list, line))
-        if (line.size() > name.size() && line.compare (line.size() - name.size(), name.size(), name) == 0
-            && line[line.size() - name.size() - 1] == ' ')
-            return true;
-    return false;
+
+    // A bound socket's line ends with its name, after a space.
+    const auto endsWith = [] (const std::string& line, const std::string& name)
+    {
+        return line.size() > name.size() && line.compare (line.size() - name.size(), name.size(), name) == 0
+               && line[line.size() - name.size() - 1] == ' ';
+    };
+    const auto abstractName = "@" + path;
+    Bound bound;
+    for (std::string line; std::getline (list, line);)
+    {
+        bound.file = bound.file || endsWith (line, path);
+        bound.abstract = bound.abstract || endsWith (line, abstractName);
+    }
+    return bound;
 }
 
 // Whether something accepts connections at `address`: a refused connection means no one
@@ -155,21 +165,30 @@ DisplayNumberClaim::~DisplayNumberClaim()
     release();
 }
 
+std::string DisplayNumberClaim::lockPathOf (int number)
+{
+    return "/tmp/.X" + std::to_string (number) + "-lock";
+}
+
+std::string DisplayNumberClaim::socketPathOf (int number)
+{
+    return "/tmp/.X11-unix/X" + std::to_string (number);
+}
+
 bool DisplayNumberClaim::socketsInUse (int number)
 {
+    const auto path = socketPathOf (number);
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
-    const int length = std::snprintf (address.sun_path, sizeof address.sun_path, "/tmp/.X11-unix/X%d", number);
-    const auto size = (socklen_t) (offsetof (sockaddr_un, sun_path) + (size_t) length + 1);
-    const std::string path = address.sun_path;
+    const auto length = path.copy (address.sun_path, sizeof address.sun_path - 2);
+    const auto size = (socklen_t) (offsetof (sockaddr_un, sun_path) + length + 1);
 
     // X servers on Linux listen on the path and on the same name in the abstract
     // namespace. A socket bound to either here is found in the kernel's list, without a
     // connection that a server which ends when its last client leaves would take for a
     // client.
-    const auto fileBound = boundHere (path);
-    const auto abstractBound = boundHere ("@" + path);
-    if (fileBound.value_or (false) || abstractBound.value_or (false))
+    const auto bound = boundHere (path);
+    if (bound.has_value() && (bound->file || bound->abstract))
         return true;
 
     // A server unlinks whatever sits at its socket's path before it binds there, so what
@@ -182,11 +201,11 @@ bool DisplayNumberClaim::socketsInUse (int number)
             || acceptsConnections (address, size)))
         return true;
 
-    if (abstractBound.has_value())
+    if (bound.has_value())
         return false;
 
     // Without the kernel's list, the abstract name is asked directly.
-    std::memmove (address.sun_path + 1, address.sun_path, (size_t) length);
+    std::memmove (address.sun_path + 1, address.sun_path, length);
     address.sun_path[0] = 0;
     return acceptsConnections (address, size);
 }

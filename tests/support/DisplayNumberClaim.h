@@ -30,10 +30,6 @@ public:
     Outcome outcome() const { return result; }
     const std::string& problem() const { return why; }
 
-    // The lock file's path while claimed, else empty; kept in storage of the object's own
-    // so that a signal handler may remove it.
-    const char* lockPath() const { return lockFile; }
-
     // Removes the lock file, if it is still the one this claim wrote; only the process
     // that made the claim does. Safe in a signal handler.
     void release();
@@ -42,11 +38,15 @@ public:
     // something that a server could not take over sits where the file socket goes.
     static bool socketsInUse (int number);
 
+    // Where the number's lock file and file socket go.
+    static std::string lockPathOf (int number);
+    static std::string socketPathOf (int number);
+
 private:
     Outcome result = Outcome::taken;
     std::string why;
     pid_t owner = -1;
-    char lockFile[64] = {};
+    char lockFile[64] = {}; // storage of its own, so that a signal handler may remove it
     dev_t lockDevice = 0;
     ino_t lockInode = 0;
 };
