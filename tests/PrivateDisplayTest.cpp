@@ -25,70 +25,19 @@
 #include <utility>
 #include <vector>
 
+#include "support/DisplayHolderProcess.h"
 #include "support/DisplayNumberClaim.h"
+#include "support/DisplayProbes.h"
 #include "support/PrivateDisplay.h"
 
 extern char** environ;
 
 using privatedisplay::DisplayNumberClaim;
 
+using namespace displayprobes;
+
 namespace
 {
-// Generous bounds on waits that end at once when things work; reaching one fails the
-// test instead of holding ctest until its time-out.
-constexpr int patienceMs = 60000;
-
-// A connection to the file socket of `display` (":N"), or -1.
-int connectToSocketOf (const std::string& display)
-{
-    const auto path = DisplayNumberClaim::socketPathOf (std::atoi (display.c_str() + 1));
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    path.copy (address.sun_path, sizeof address.sun_path - 1);
-    const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd >= 0 && ::connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof address) != 0)
-    {
-        ::close (fd);
-        return -1;
-    }
-    return fd;
-}
-
-// Connects to `display` as a client without credentials and reads until the server has
-// refused it and closed the connection: by then the server has seen the client come and
-// go, whatever it makes of that. True when it was refused.
-bool isRefused (const std::string& display)
-{
-    const int fd = connectToSocketOf (display);
-    if (fd < 0)
-        return false;
-
-    // The connection set-up: little-endian, protocol 11.0, no authorisation.
-    const unsigned char setup[12] = { 'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
-    int status = -1;
-    bool closed = false;
-    if (::write (fd, setup, sizeof setup) == (ssize_t) sizeof setup)
-    {
-        for (;;)
-        {
-            pollfd readable { fd, POLLIN, 0 };
-            unsigned char reply[256];
-            const auto got = ::poll (&readable, 1, patienceMs) == 1 ? ::read (fd, reply, sizeof reply) : -1;
-            if (got <= 0)
-            {
-                closed = got == 0;
-                break;
-            }
-            if (status < 0)
-                status = reply[0]; // 0: refused, 1: admitted
-            if (status != 0)
-                break; // an admitted client's connection stays open
-        }
-    }
-    ::close (fd);
-    return status == 0 && closed;
-}
-
 // A round trip on a connection made with the display's own authority file.
 bool admitsItsOwnClient (const privatedisplay::Display& display)
 {
@@ -112,27 +61,51 @@ bool admitsItsOwnClient (const privatedisplay::Display& display)
 }
 
 // Display numbers outside the range test programs search, for the cases that put things
-// on a number: a block of three per process, so that the same case run by two programs
-// side by side keeps to its own.
-int numbersOfThisProcess()
+// on numbers: a block of eight, whose first number this object claims while it lives,
+// so that of programs running these cases side by side each keeps to its own block.
+class OwnedNumbers
 {
-    return 1000 + (int) (::getpid() % 20000) * 3;
-}
+public:
+    OwnedNumbers()
+    {
+        for (int i = 0; i < blocks && claim == nullptr; ++i)
+        {
+            base = 1000 + (int) ((::getpid() + i) % blocks) * 8;
+            claim = std::make_unique<DisplayNumberClaim> (base);
+            if (claim->outcome() != DisplayNumberClaim::Outcome::claimed)
+                claim.reset();
+        }
+        EXPECT_NE (claim, nullptr) << "no block of display numbers is free";
+    }
 
-// A unix socket bound at `path` (a leading '@' for the abstract namespace), listening or
-// not; closed when the test case ends, and its file removed.
+    // The first of the seven numbers owned.
+    int first() const { return base + 1; }
+
+private:
+    static constexpr int blocks = 5000;
+    int base = 0;
+    std::unique_ptr<DisplayNumberClaim> claim;
+};
+
+// A unix socket at `path` (a leading '@' for the abstract namespace), listening or not;
+// closed when the test case ends, and its file removed. Given `boundAs`, it is bound
+// there and then moved to `path`, where the kernel's list of sockets does not show it.
 struct BoundSocket
 {
-    BoundSocket (const std::string& path, bool listening) : file (path[0] == '@' ? std::string() : path)
+    BoundSocket (const std::string& path, bool listening, const std::string& boundAs = {})
+        : file (path[0] == '@' ? std::string() : path)
     {
+        const auto name = boundAs.empty() ? path : boundAs;
         sockaddr_un address {};
         address.sun_family = AF_UNIX;
-        path.copy (address.sun_path, path.size());
-        if (path[0] == '@')
+        name.copy (address.sun_path, name.size());
+        if (name[0] == '@')
             address.sun_path[0] = 0;
         fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const bool bound = ::bind (fd, reinterpret_cast<sockaddr*> (&address), (socklen_t) (offsetof (sockaddr_un, sun_path) + path.size() + (path[0] == '@' ? 0 : 1))) == 0
-                           && (! listening || ::listen (fd, 4) == 0);
+        const auto size = (socklen_t) (offsetof (sockaddr_un, sun_path) + name.size() + (name[0] == '@' ? 0 : 1));
+        const bool bound = ::bind (fd, reinterpret_cast<sockaddr*> (&address), size) == 0
+                           && (! listening || ::listen (fd, SOMAXCONN) == 0)
+                           && (boundAs.empty() || ::rename (boundAs.c_str(), path.c_str()) == 0);
         EXPECT_TRUE (bound) << path;
         if (! listening)
         {
@@ -172,103 +145,6 @@ std::shared_ptr<Removed> namedPipe (const std::string& path)
     EXPECT_EQ (::mkfifo (path.c_str(), 0644), 0) << path;
     return std::make_shared<Removed> (path);
 }
-
-// The process that listens on `display`'s socket, as the kernel tells its peers.
-pid_t serverOf (const std::string& display)
-{
-    const int fd = connectToSocketOf (display);
-    ucred peer {};
-    socklen_t size = sizeof peer;
-    const bool known = fd >= 0 && ::getsockopt (fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0;
-    ::close (fd);
-    return known ? peer.pid : -1;
-}
-
-// The display holder (a test program's stand-in) run as a child. Its stdin is a pipe
-// this test holds open; its stdout, and its stderr unless that is closed, are pipes this
-// test reads.
-struct Holder
-{
-    Holder (std::vector<std::string> words, bool standardErrorClosed, const std::string& display = {})
-    {
-        int in[2], out[2], err[2];
-        EXPECT_EQ (::pipe2 (in, O_CLOEXEC) | ::pipe2 (out, O_CLOEXEC) | ::pipe2 (err, O_CLOEXEC), 0);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_adddup2 (&actions, in[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2 (&actions, out[1], STDOUT_FILENO);
-        if (standardErrorClosed)
-            posix_spawn_file_actions_addclose (&actions, STDERR_FILENO);
-        else
-            posix_spawn_file_actions_adddup2 (&actions, err[1], STDERR_FILENO);
-
-        // A cross build's holder runs through the emulator.
-        const std::string launcher = TORVA_DISPLAY_HOLDER_LAUNCHER;
-        words.insert (words.begin(), TORVA_DISPLAY_HOLDER);
-        if (! launcher.empty())
-            words.insert (words.begin(), launcher);
-        std::vector<char*> arguments;
-        for (auto& word : words)
-            arguments.push_back (word.data());
-        arguments.push_back (nullptr);
-
-        // The environment, with DISPLAY naming `display` when one is given.
-        std::vector<std::string> variables;
-        for (char** variable = environ; *variable != nullptr; ++variable)
-            if (display.empty() || std::string (*variable).rfind ("DISPLAY=", 0) != 0)
-                variables.emplace_back (*variable);
-        if (! display.empty())
-            variables.push_back ("DISPLAY=" + display);
-        std::vector<char*> environment;
-        for (auto& variable : variables)
-            environment.push_back (variable.data());
-        environment.push_back (nullptr);
-
-        EXPECT_EQ (::posix_spawn (&pid, arguments[0], &actions, nullptr, arguments.data(), environment.data()), 0);
-        posix_spawn_file_actions_destroy (&actions);
-        ::close (in[0]);
-        ::close (out[1]);
-        ::close (err[1]);
-        input = in[1];
-        output = out[0];
-        errors = err[0];
-    }
-
-    ~Holder()
-    {
-        for (const int fd : { input, output, errors })
-            ::close (fd);
-        if (pid > 0)
-        {
-            ::kill (pid, SIGKILL);
-            ::waitpid (pid, nullptr, 0);
-        }
-    }
-
-    // What it writes to `fd` up to the end of a line (or all of it), or until it ends.
-    static std::string read (int fd, bool oneLine)
-    {
-        std::string text;
-        char c = 0;
-        pollfd readable { fd, POLLIN, 0 };
-        while (::poll (&readable, 1, patienceMs) == 1 && ::read (fd, &c, 1) == 1 && ! (oneLine && c == '\n'))
-            text += c;
-        return text;
-    }
-
-    // Its exit status, once it has ended.
-    int status()
-    {
-        int status = -1;
-        ::waitpid (pid, &status, 0);
-        pid = -1;
-        return status;
-    }
-
-    pid_t pid = -1;
-    int input = -1, output = -1, errors = -1;
-};
 
 // The id of a process that has ended.
 long endedProcess()
@@ -336,12 +212,13 @@ TEST (PrivateDisplay, OutlivesAClientRefusedBeforeItsFirstConnection)
 }
 
 // The numbers a display passes by, and the leftovers it takes over. Each case puts
-// something on one number outside the range test programs use, then starts a display
-// that may take that number or the next.
+// something on numbers outside the range test programs use, then starts a display that
+// may take one of them or a later one.
 TEST (PrivateDisplay, PassesByNumbersItCannotHaveAndTakesOverLeftovers)
 {
-    const int number = numbersOfThisProcess();
-    const auto lock = DisplayNumberClaim::lockPathOf (number);
+    const OwnedNumbers numbers;
+    const int number = numbers.first();
+    const auto lockOf = [&] (int offset) { return DisplayNumberClaim::lockPathOf (number + offset); };
     const auto socket = DisplayNumberClaim::socketPathOf (number);
 
     struct Case
@@ -355,13 +232,24 @@ TEST (PrivateDisplay, PassesByNumbersItCannotHaveAndTakesOverLeftovers)
         const char* problem = "";
     };
     const Case cases[] = {
-        { "a named pipe as the lock file", [&] { return namedPipe (lock); }, 1 },
-        { "the lock file of a running process", [&] { return lockFileOf (lock, ::getpid()); }, 1 },
+        { "a named pipe as the lock file", [&] { return namedPipe (lockOf (0)); }, 1 },
+        { "the lock file of a running process", [&] { return lockFileOf (lockOf (0), ::getpid()); }, 1 },
+        { "three numbers held, more than the failed starts allowed",
+          [&]
+          {
+              return std::make_shared<std::vector<std::shared_ptr<Removed>>> (std::vector<std::shared_ptr<Removed>> {
+                  lockFileOf (lockOf (0), ::getpid()), lockFileOf (lockOf (1), ::getpid()), lockFileOf (lockOf (2), ::getpid()) });
+          },
+          3, false, 4 },
         { "a socket file that accepts connections", [&] { return std::make_shared<BoundSocket> (socket, true); }, 1, true },
         { "an abstract socket that accepts connections", [&] { return std::make_shared<BoundSocket> ("@" + socket, true); }, 1, true },
-        { "the lock file of an ended process", [&] { return lockFileOf (lock, endedProcess()); }, 0 },
+        // As a server in another network namespace sharing the socket folder: the kernel's
+        // list here shows no socket at the path, yet one answers there.
+        { "an accepting socket the kernel lists under another name",
+          [&] { return std::make_shared<BoundSocket> (socket, true, "/tmp/.torva-socket-" + std::to_string (number)); }, 1, true },
+        { "the lock file of an ended process", [&] { return lockFileOf (lockOf (0), endedProcess()); }, 0 },
         { "a socket file no one listens on", [&] { return std::make_shared<BoundSocket> (socket, false); }, 0, true },
-        { "the only number held", [&] { return lockFileOf (lock, ::getpid()); }, -1, false, 1, "Xvfb",
+        { "the only number held", [&] { return lockFileOf (lockOf (0), ::getpid()); }, -1, false, 1, "Xvfb",
           "no display number from" },
         { "no server program", [] { return std::shared_ptr<void>(); }, -1, false, 2, "torva-no-such-server",
           "torva-no-such-server is not on PATH" },
@@ -392,6 +280,32 @@ TEST (PrivateDisplay, PassesByNumbersItCannotHaveAndTakesOverLeftovers)
     }
 }
 
+// A claim removes the lock file it wrote when it ends, and never one that another
+// claimant, finding it stale by mistake, has put in its place.
+TEST (PrivateDisplay, AClaimRemovesOnlyTheLockFileItWrote)
+{
+    const OwnedNumbers numbers;
+    const auto lock = DisplayNumberClaim::lockPathOf (numbers.first());
+
+    for (const bool replaced : { false, true })
+    {
+        SCOPED_TRACE (replaced ? "replaced by another claimant" : "its own");
+        std::shared_ptr<Removed> replacement;
+        {
+            const DisplayNumberClaim claim (numbers.first());
+            ASSERT_EQ (claim.outcome(), DisplayNumberClaim::Outcome::claimed);
+            if (replaced)
+            {
+                // Made whole first and then moved into place, as a claimant does.
+                const auto made = lockFileOf (lock + ".new", ::getpid());
+                ASSERT_EQ (::rename ((lock + ".new").c_str(), lock.c_str()), 0);
+                replacement = std::make_shared<Removed> (lock);
+            }
+        }
+        EXPECT_EQ (identityOf (lock).exists(), replaced);
+    }
+}
+
 // A display counts as started only once the program's own first connection is in: a
 // server that dies before that is given up, and the next number tried.
 TEST (PrivateDisplay, CountsAStartOnlyOnceItsFirstConnectionIsIn)
@@ -401,8 +315,20 @@ TEST (PrivateDisplay, CountsAStartOnlyOnceItsFirstConnectionIsIn)
     options.beforeFirstConnection = [&] (const std::string& name)
     {
         ready.push_back (name);
-        if (const pid_t server = serverOf (name); ready.size() == 1 && server > 0)
-            ::kill (server, SIGKILL); // it can run no more code once this returns
+        const pid_t server = serverOf (name);
+        if (ready.size() != 1 || server <= 0)
+            return;
+
+        // Killed outright, the server can run no more code once this returns, and leaves
+        // its socket file. That is removed here, while the number is still this display's:
+        // once it is given up, another program may take it and put its own socket there.
+        const auto socket = DisplayNumberClaim::socketPathOf (std::atoi (name.c_str() + 1));
+        const auto itsSocket = identityOf (socket);
+        const EndWatch serverEnds (server);
+        ::kill (server, SIGKILL);
+        EXPECT_TRUE (serverEnds.endsWithinPatience());
+        if (itsSocket.exists() && identityOf (socket) == itsSocket)
+            ::unlink (socket.c_str());
     };
 
     const privatedisplay::Display display (options);
@@ -411,9 +337,6 @@ TEST (PrivateDisplay, CountsAStartOnlyOnceItsFirstConnectionIsIn)
     EXPECT_EQ (display.name(), ready[1]);
     EXPECT_NE (display.name(), ready[0]);
     EXPECT_TRUE (admitsItsOwnClient (display));
-
-    // The server killed outright left its socket file, which no one answers on.
-    ::unlink (DisplayNumberClaim::socketPathOf (std::atoi (ready[0].c_str() + 1)).c_str());
 }
 
 // A program killed outright at the worst moment, when its server is ready and it has not
@@ -422,54 +345,57 @@ TEST (PrivateDisplay, CountsAStartOnlyOnceItsFirstConnectionIsIn)
 // none but it all the same.
 TEST (PrivateDisplay, EndsWithItsProgramKilledBeforeItsFirstConnection)
 {
-    const int number = numbersOfThisProcess();
-    Holder holder ({ "hold", std::to_string (number) }, true);
+    const OwnedNumbers numbers;
+    const int number = numbers.first();
+    DisplayHolderProcess holder ({ "hold", std::to_string (number) }, { STDERR_FILENO });
 
     // The holder names its display from inside the moment before its first connection,
     // and waits there for its input to close.
-    const auto name = Holder::read (holder.output, true);
+    const auto name = holder.readLine();
     ASSERT_EQ (name, ":" + std::to_string (number));
     EXPECT_TRUE (isRefused (name));
 
-    const pid_t server = serverOf (name);
-    const int serverEnded = server > 0 ? (int) ::syscall (SYS_pidfd_open, server, 0) : -1;
-    ASSERT_GE (serverEnded, 0);
+    const EndWatch serverEnds (serverOf (name));
+    ASSERT_TRUE (serverEnds.isWatching());
+    ::kill (holder.pid(), SIGKILL);
+    holder.ending();
 
-    ::kill (holder.pid, SIGKILL);
-    holder.status();
-
-    pollfd ended { serverEnded, POLLIN, 0 };
-    const bool serverGone = ::poll (&ended, 1, patienceMs) == 1;
-    EXPECT_TRUE (serverGone) << "the server outlived its program";
-    if (! serverGone)
-        ::syscall (SYS_pidfd_send_signal, serverEnded, SIGKILL, nullptr, 0);
-    ::close (serverEnded);
-
-    struct stat status {};
-    EXPECT_NE (::lstat (DisplayNumberClaim::socketPathOf (number).c_str(), &status), 0) << "the server left its socket behind";
+    EXPECT_TRUE (serverEnds.endsWithinPatience()) << "the server outlived its program";
+    EXPECT_FALSE (identityOf (DisplayNumberClaim::socketPathOf (number)).exists()) << "the server left its socket behind";
 
     // A program killed outright cannot remove its lock file; the next claimant would find
-    // it stale. This one is removed here, so the suite leaves nothing behind.
+    // it stale. This one is on a number of this test's own, and removed here, so the
+    // suite leaves nothing behind.
     ::unlink (DisplayNumberClaim::lockPathOf (number).c_str());
 }
 
 // A test program that cannot have a display of its own stops at once and says why. It
-// never falls back on the display its caller names: that one sees no connection.
+// never falls back on the display its caller names: that one sees no connection from it.
+// Others may connect there (programs that look for displays try every socket in the
+// folder), so connections are told apart by the peer's process.
 TEST (PrivateDisplay, StopsAtOnceWithoutADisplayOfItsOwn)
 {
-    const int callers = numbersOfThisProcess();
-    const BoundSocket callersDisplay (DisplayNumberClaim::socketPathOf (callers), true);
+    const OwnedNumbers numbers;
+    const BoundSocket callersDisplay (DisplayNumberClaim::socketPathOf (numbers.first()), true);
     ::fcntl (callersDisplay.fd, F_SETFL, O_NONBLOCK);
-    Holder holder ({ "start", "/torva-no-such-folder" }, false, ":" + std::to_string (callers));
+    DisplayHolderProcess holder ({ "start", "/torva-no-such-folder" }, {}, ":" + std::to_string (numbers.first()));
+    const pid_t program = holder.pid();
 
-    const auto said = Holder::read (holder.errors, false);
-    const int status = holder.status();
-    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) != 0) << status;
+    const auto said = holder.readErrors();
+    const auto status = holder.ending();
+    ASSERT_TRUE (status.has_value()) << "the program did not end";
+    EXPECT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) != 0) << *status;
     EXPECT_NE (said.find ("none could be started: Xvfb is not on PATH"), std::string::npos) << said;
-    EXPECT_EQ (Holder::read (holder.output, false), "");
+    EXPECT_EQ (holder.readOutput(), "");
 
-    const int connected = ::accept4 (callersDisplay.fd, nullptr, nullptr, SOCK_CLOEXEC);
-    EXPECT_LT (connected, 0) << "the program connected to its caller's display";
-    if (connected >= 0)
+    int fromTheProgram = 0;
+    for (int connected; (connected = ::accept4 (callersDisplay.fd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;)
+    {
+        ucred peer {};
+        socklen_t size = sizeof peer;
+        if (::getsockopt (connected, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.pid == program)
+            ++fromTheProgram;
         ::close (connected);
+    }
+    EXPECT_EQ (fromTheProgram, 0) << "the program connected to its caller's display";
 }

@@ -1,5 +1,7 @@
 #include "support/DisplayNumberClaim.h"
 
+#include "support/EndingSignals.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -114,6 +116,26 @@ bool acceptsConnections (const sockaddr_un& address, socklen_t length)
 
 DisplayNumberClaim::DisplayNumberClaim (int number) : owner (::getpid())
 {
+    const auto path = lockPathOf (number);
+    {
+        // No ending signal cuts this in two: the lock file, once there, is recorded for
+        // the undo work, and the temporary file is gone again.
+        const endingsignals::Held held;
+        claim (path);
+    }
+    if (result != Outcome::claimed)
+        return;
+
+    endingsignals::add (releaseOnSignal, this);
+    if (socketsInUse (number))
+    {
+        release();
+        result = Outcome::taken;
+    }
+}
+
+void DisplayNumberClaim::claim (const std::string& path)
+{
     char temporary[] = "/tmp/.torva-lock-XXXXXX";
     const int fd = ::mkstemp (temporary);
     if (fd < 0)
@@ -125,11 +147,11 @@ DisplayNumberClaim::DisplayNumberClaim (int number) : owner (::getpid())
 
     char text[16];
     std::snprintf (text, sizeof text, "%10ld\n", (long) owner);
-    const bool written = ::write (fd, text, 11) == 11 && ::fchmod (fd, 0444) == 0;
+    struct stat written {};
+    const bool ready = ::write (fd, text, 11) == 11 && ::fchmod (fd, 0444) == 0 && ::fstat (fd, &written) == 0;
     ::close (fd);
 
-    const auto path = lockPathOf (number);
-    result = written ? Outcome::taken : Outcome::impossible;
+    result = ready ? Outcome::taken : Outcome::impossible;
     for (int tries = 0; result == Outcome::taken && tries < 2; ++tries)
     {
         if (::link (temporary, path.c_str()) == 0)
@@ -143,26 +165,25 @@ DisplayNumberClaim::DisplayNumberClaim (int number) : owner (::getpid())
         why = "the lock file " + path + " cannot be written: " + std::strerror (errno);
     ::unlink (temporary);
 
-    if (result != Outcome::claimed)
-        return;
-
     // What is removed at the end must be this very file: should another claimant have
     // found it stale by mistake and replaced it, the replacement is theirs.
-    struct stat status {};
-    ::lstat (path.c_str(), &status);
-    lockDevice = status.st_dev;
-    lockInode = status.st_ino;
-    std::snprintf (lockFile, sizeof lockFile, "%s", path.c_str());
-    if (socketsInUse (number))
+    if (result == Outcome::claimed)
     {
-        release();
-        result = Outcome::taken;
+        lockDevice = written.st_dev;
+        lockInode = written.st_ino;
+        std::snprintf (lockFile, sizeof lockFile, "%s", path.c_str());
     }
 }
 
 DisplayNumberClaim::~DisplayNumberClaim()
 {
     release();
+    endingsignals::remove (releaseOnSignal, this);
+}
+
+void DisplayNumberClaim::releaseOnSignal (void* claim)
+{
+    static_cast<DisplayNumberClaim*> (claim)->release();
 }
 
 std::string DisplayNumberClaim::lockPathOf (int number)

@@ -9,8 +9,8 @@ namespace privatedisplay
 // free number (xvfb-run, startx, other test programs) pass it by and it passes theirs:
 // first its lock file, /tmp/.X<number>-lock, which appears whole, holding this process's
 // id, or not at all when it exists already; then a look at the number's sockets, which
-// must not accept connections. The lock file is removed again when the claim ends, by
-// the process that made it only.
+// must not accept connections. The lock file is removed again when the claim ends, or
+// when an ending signal ends the program, by the process that made it only.
 class DisplayNumberClaim
 {
 public:
@@ -43,6 +43,9 @@ public:
     static std::string socketPathOf (int number);
 
 private:
+    void claim (const std::string& path);
+    static void releaseOnSignal (void* claim);
+
     Outcome result = Outcome::taken;
     std::string why;
     pid_t owner = -1;

@@ -1,6 +1,7 @@
 #include "support/PrivateDisplay.h"
 
 #include "support/DisplayNumberClaim.h"
+#include "support/EndingSignals.h"
 
 #include <X11/Xauth.h>
 #include <xcb/xcb.h>
@@ -204,49 +205,13 @@ std::string lastLine (int fd)
     ::execve (path, arguments, environ);
     ::_exit (127);
 }
-
-// The process display, as a signal handler sees it.
-Display* volatile signalDisplay = nullptr;
-
-// A test program ended by a signal (Ctrl-C on ctest, a kill, a crash) ends its server
-// and removes its lock file first, then ends as the signal would have ended it. Only
-// signals nobody else handles are taken over. Everything here is safe in a signal
-// handler.
-constexpr int endingSignals[] = { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL };
-
-void endOnSignal (int signal)
-{
-    if (auto* display = signalDisplay)
-        display->end();
-    ::raise (signal); // the handler was reset on entry; delivered once this returns
-}
-
-void endOnEndingSignals()
-{
-    for (const int signal : endingSignals)
-    {
-        struct sigaction current {};
-        if (::sigaction (signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
-            continue;
-
-        struct sigaction handler {};
-        handler.sa_handler = endOnSignal;
-        handler.sa_flags = SA_RESETHAND;
-        ::sigemptyset (&handler.sa_mask);
-        ::sigaction (signal, &handler, nullptr);
-    }
-}
-
-// Runs at exit before the process display ends its server, so that a late signal finds
-// nothing left to end.
-void forgetForSignals()
-{
-    signalDisplay = nullptr;
-}
 } // namespace
 
 Display::Display (Options options) : owner (::getpid())
 {
+    // From here on an ending signal ends whatever server this object runs.
+    endingsignals::add (endServerOnSignal, this);
+
     const auto programPath = findProgram (options.program);
     if (programPath.empty())
     {
@@ -260,21 +225,20 @@ Display::Display (Options options) : owner (::getpid())
     for (int i = 0; i < options.count && failed < failuresAllowed; ++i)
     {
         const int number = options.lowest + (offset + i) % options.count;
-        auto numberClaim = std::make_unique<DisplayNumberClaim> (number);
-        if (numberClaim->outcome() == DisplayNumberClaim::Outcome::taken)
+        claim = std::make_unique<DisplayNumberClaim> (number);
+        if (claim->outcome() == DisplayNumberClaim::Outcome::taken)
             continue;
-        if (numberClaim->outcome() == DisplayNumberClaim::Outcome::impossible)
+        if (claim->outcome() == DisplayNumberClaim::Outcome::impossible)
         {
-            why = numberClaim->problem();
+            why = claim->problem();
+            claim.reset();
             return;
         }
 
         const auto started = startOn (number, programPath, options);
         if (started == Start::up)
-        {
-            claim = std::move (numberClaim);
             return;
-        }
+        claim.reset();
         if (started == Start::cannotRun)
         {
             displayName.clear();
@@ -288,6 +252,7 @@ Display::Display (Options options) : owner (::getpid())
         ++failed;
     }
 
+    claim.reset();
     displayName.clear();
     why = failed == failuresAllowed ? "the server failed to start " + std::to_string (failed) + " times: " + failures
                                     : "no display number from :" + std::to_string (options.lowest) + " to :"
@@ -306,6 +271,7 @@ Display::~Display()
     claim.reset();
     if (authority >= 0)
         ::close (authority);
+    endingsignals::remove (endServerOnSignal, this);
 }
 
 std::string Display::authorityPath() const
@@ -378,9 +344,17 @@ Display::Start Display::launch (int number, const std::string& programPath)
                                       "-screen", "0", "1920x1200x24", "-nolisten", "tcp", "-noreset", nullptr };
 
     const pid_t parent = ::getpid();
-    const pid_t child = ::fork();
-    if (child == 0)
-        becomeServer (programPath.c_str(), const_cast<char* const*> (arguments), parent, { ready[1], authority }, output);
+    pid_t child = -1;
+    {
+        // No ending signal comes between the server's start and its being recorded for
+        // the undo work.
+        const endingsignals::Held held;
+        child = ::fork();
+        if (child == 0)
+            becomeServer (programPath.c_str(), const_cast<char* const*> (arguments), parent, { ready[1], authority }, output);
+        if (child > 0)
+            server = child;
+    }
     ::close (ready[1]);
 
     if (child < 0)
@@ -392,7 +366,6 @@ Display::Start Display::launch (int number, const std::string& programPath)
         return Start::cannotRun;
     }
 
-    server = child;
     const int reported = readDisplayNumber (ready[0]);
     ::close (ready[0]);
     if (reported == number)
@@ -402,10 +375,7 @@ Display::Start Display::launch (int number, const std::string& programPath)
         return Start::up;
     }
 
-    int status = 0;
-    ::kill (server, SIGTERM);
-    ::waitpid (server, &status, 0);
-    server = -1;
+    const int status = endServer();
     const auto said = lastLine (output);
     if (output >= 0)
         ::close (output);
@@ -455,20 +425,35 @@ bool Display::connectFirst()
     return true;
 }
 
-void Display::endServer()
+int Display::endServer()
 {
-    if (server > 0)
+    int status = 0;
+    if (const pid_t running = server.exchange (-1); running > 0)
     {
-        ::kill (server, SIGTERM);
-        ::waitpid (server, nullptr, 0);
-        server = -1;
+        ::kill (running, SIGTERM);
+        while (::waitpid (running, &status, 0) < 0 && errno == EINTR)
+        {
+        }
     }
+    return status;
 }
 
-void start()
+void Display::endServerOnSignal (void* context)
 {
+    // Not in a child between fork and exec, whose copy names the parent's server.
+    if (auto* display = static_cast<Display*> (context); ::getpid() == display->owner)
+        display->endServer();
+}
+
+void start (std::function<void (const std::string& name)> beforeFirstConnection)
+{
+    // Taken over before the server starts, so that an ending signal at any moment of
+    // the start leaves no server and no lock file.
+    endingsignals::takeOver();
+
     Display::Options options;
     options.first = lowestNumber + (int) (::getpid() % numbersInUse);
+    options.beforeFirstConnection = std::move (beforeFirstConnection);
     static Display display (options);
     if (! display.isUp())
     {
@@ -481,10 +466,6 @@ void start()
 
     ::setenv ("XAUTHORITY", display.authorityPath().c_str(), 1);
     ::setenv ("DISPLAY", display.name().c_str(), 1);
-
-    signalDisplay = &display;
-    std::atexit (forgetForSignals);
-    endOnEndingSignals();
 
     // The framework loads libX11 when it first connects and unloads it when it shuts
     // down. libX11 keeps what it makes once per process (input method and locale

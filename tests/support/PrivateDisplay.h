@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,8 +24,10 @@ class DisplayNumberClaim;
 // authority file that exists only in memory, open in this process (authorityPath()) and
 // in the server. It counts as started only once this process's own first connection is
 // in; that connection stays open while the server runs. No client can end the server:
-// it runs until this object ends it, or until the thread that made it ends, however
-// that happens (a kill -9 included), when the system ends the server.
+// it runs until this object ends it, until an ending signal that nothing else handles
+// ends the program (once ending signals are taken over: EndingSignals.h), or until the
+// thread that made it ends, however that happens (a kill -9 included), when the system
+// ends the server.
 class Display
 {
 public:
@@ -50,7 +53,7 @@ public:
     Display (const Display&) = delete;
     Display& operator= (const Display&) = delete;
 
-    bool isUp() const { return server > 0; }
+    bool isUp() const { return server.load() > 0; }
     const std::string& name() const { return displayName; }
     std::string authorityPath() const;
 
@@ -72,10 +75,11 @@ private:
     Start startOn (int number, const std::string& programPath, const Options& options);
     Start launch (int number, const std::string& programPath);
     bool connectFirst();
-    void endServer();
+    int endServer(); // the server's exit status, or 0 when none ran
+    static void endServerOnSignal (void* display);
 
     pid_t owner = -1;
-    pid_t server = -1;
+    std::atomic<pid_t> server { -1 };
     int authority = -1;
     unsigned char cookie[16] = {};
     void* connection = nullptr;
@@ -85,9 +89,11 @@ private:
 };
 
 // Gives this process its display for the rest of its life and points DISPLAY and
-// XAUTHORITY at it; an ending signal that nothing else handles ends the server and
-// removes its lock file before the signal takes its course. When no display of its own can be had, it says why and
-// ends the process with a failing status: the tests never fall back on another display.
-// Call it first thing in main, before the framework opens its connection.
-void start();
+// XAUTHORITY at it. The ending signals are taken over first: one that nothing else
+// handles, at any moment from here on, ends the server and removes its lock file before
+// it takes its course. When no display of its own can be had, it says why and ends the
+// process with a failing status: the tests never fall back on another display. Call it
+// early in main, before the framework opens its connection. `beforeFirstConnection`
+// is as in Display::Options.
+void start (std::function<void (const std::string& name)> beforeFirstConnection = {});
 } // namespace privatedisplay
