@@ -12,13 +12,9 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <poll.h>
-#include <spawn.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,8 +25,6 @@
 #include "support/DisplayNumberClaim.h"
 #include "support/DisplayProbes.h"
 #include "support/PrivateDisplay.h"
-
-extern char** environ;
 
 using privatedisplay::DisplayNumberClaim;
 
@@ -382,11 +376,6 @@ TEST (PrivateDisplay, StopsAtOnceWithoutADisplayOfItsOwn)
     const pid_t program = holder.pid();
 
     const auto said = holder.readErrors();
-    const auto status = holder.ending();
-    ASSERT_TRUE (status.has_value()) << "the program did not end";
-    EXPECT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) != 0) << *status;
-    EXPECT_NE (said.find ("none could be started: Xvfb is not on PATH"), std::string::npos) << said;
-    EXPECT_EQ (holder.readOutput(), "");
 
     int fromTheProgram = 0;
     for (int connected; (connected = ::accept4 (callersDisplay.fd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;)
@@ -398,4 +387,10 @@ TEST (PrivateDisplay, StopsAtOnceWithoutADisplayOfItsOwn)
         ::close (connected);
     }
     EXPECT_EQ (fromTheProgram, 0) << "the program connected to its caller's display";
+
+    const auto status = holder.ending();
+    ASSERT_TRUE (status.has_value()) << "the program did not end";
+    EXPECT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) != 0) << *status;
+    EXPECT_NE (said.find ("none could be started: Xvfb is not on PATH"), std::string::npos) << said;
+    EXPECT_EQ (holder.readOutput(), "");
 }
