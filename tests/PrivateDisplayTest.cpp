@@ -6,6 +6,7 @@
 #include <xcb/xcb.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstddef>
 #include <cstdlib>
 #include <fcntl.h>
@@ -24,6 +25,7 @@
 #include "support/DisplayHolderProcess.h"
 #include "support/DisplayNumberClaim.h"
 #include "support/DisplayProbes.h"
+#include "support/EndingSignals.h"
 #include "support/PrivateDisplay.h"
 
 using privatedisplay::DisplayNumberClaim;
@@ -54,9 +56,17 @@ bool admitsItsOwnClient (const privatedisplay::Display& display)
     return answered;
 }
 
+// Where a case binds a socket before moving it onto a display's socket path.
+std::string asideSocketPathOf (int number)
+{
+    return "/tmp/.torva-socket-" + std::to_string (number);
+}
+
 // Display numbers outside the range test programs search, for the cases that put things
 // on numbers: a block of eight, whose first number this object claims while it lives,
-// so that of programs running these cases side by side each keeps to its own block.
+// so that of programs running these cases side by side each keeps to its own block. A
+// block with anything on its other numbers (a program killed outright leaves what it
+// put there) is passed by: what is there may be another's.
 class OwnedNumbers
 {
 public:
@@ -66,7 +76,7 @@ public:
         {
             base = 1000 + (int) ((::getpid() + i) % blocks) * 8;
             claim = std::make_unique<DisplayNumberClaim> (base);
-            if (claim->outcome() != DisplayNumberClaim::Outcome::claimed)
+            if (claim->outcome() != DisplayNumberClaim::Outcome::claimed || ! isClear())
                 claim.reset();
         }
         EXPECT_NE (claim, nullptr) << "no block of display numbers is free";
@@ -76,9 +86,47 @@ public:
     int first() const { return base + 1; }
 
 private:
+    bool isClear() const
+    {
+        for (int number = first(); number < base + 8; ++number)
+            if (identityOf (DisplayNumberClaim::lockPathOf (number)).exists() || identityOf (asideSocketPathOf (number)).exists()
+                || identityOf (DisplayNumberClaim::socketPathOf (number)).exists() || DisplayNumberClaim::socketsInUse (number))
+                return false;
+        return true;
+    }
+
     static constexpr int blocks = 5000;
     int base = 0;
     std::unique_ptr<DisplayNumberClaim> claim;
+};
+
+// A path removed when the test case ends, or when an ending signal ends the program.
+class Removed
+{
+public:
+    explicit Removed (const std::string& what) : owner (::getpid())
+    {
+        std::snprintf (path, sizeof path, "%s", what.c_str());
+        endingsignals::add (removeOnSignal, this);
+    }
+    ~Removed()
+    {
+        ::unlink (path);
+        endingsignals::remove (removeOnSignal, this);
+    }
+
+    Removed (const Removed&) = delete;
+    Removed& operator= (const Removed&) = delete;
+
+private:
+    static void removeOnSignal (void* context)
+    {
+        if (auto* removed = static_cast<Removed*> (context); ::getpid() == removed->owner)
+            ::unlink (removed->path);
+    }
+
+    pid_t owner;
+    char path[sizeof (sockaddr_un::sun_path) + 16] = {}; // storage of its own, for the signal handler
 };
 
 // A unix socket at `path` (a leading '@' for the abstract namespace), listening or not;
@@ -87,8 +135,10 @@ private:
 struct BoundSocket
 {
     BoundSocket (const std::string& path, bool listening, const std::string& boundAs = {})
-        : file (path[0] == '@' ? std::string() : path)
     {
+        if (path[0] != '@')
+            file = std::make_unique<Removed> (path);
+        const auto aside = boundAs.empty() ? nullptr : std::make_unique<Removed> (boundAs);
         const auto name = boundAs.empty() ? path : boundAs;
         sockaddr_un address {};
         address.sun_family = AF_UNIX;
@@ -111,33 +161,25 @@ struct BoundSocket
     {
         if (fd >= 0)
             ::close (fd);
-        if (! file.empty())
-            ::unlink (file.c_str());
     }
 
     int fd = -1;
-    std::string file;
-};
-
-// A path removed when the test case ends.
-struct Removed
-{
-    explicit Removed (std::string what) : path (std::move (what)) {}
-    ~Removed() { ::unlink (path.c_str()); }
-    std::string path;
+    std::unique_ptr<Removed> file;
 };
 
 // A lock file at `path` holding `pid`, as X servers write them.
 std::shared_ptr<Removed> lockFileOf (const std::string& path, long pid)
 {
+    auto removed = std::make_shared<Removed> (path);
     std::ofstream (path) << std::string (10 - std::to_string (pid).size(), ' ') << pid << "\n";
-    return std::make_shared<Removed> (path);
+    return removed;
 }
 
 std::shared_ptr<Removed> namedPipe (const std::string& path)
 {
+    auto removed = std::make_shared<Removed> (path);
     EXPECT_EQ (::mkfifo (path.c_str(), 0644), 0) << path;
-    return std::make_shared<Removed> (path);
+    return removed;
 }
 
 // The id of a process that has ended.
@@ -240,7 +282,7 @@ TEST (PrivateDisplay, PassesByNumbersItCannotHaveAndTakesOverLeftovers)
         // As a server in another network namespace sharing the socket folder: the kernel's
         // list here shows no socket at the path, yet one answers there.
         { "an accepting socket the kernel lists under another name",
-          [&] { return std::make_shared<BoundSocket> (socket, true, "/tmp/.torva-socket-" + std::to_string (number)); }, 1, true },
+          [&] { return std::make_shared<BoundSocket> (socket, true, asideSocketPathOf (number)); }, 1, true },
         { "the lock file of an ended process", [&] { return lockFileOf (lockOf (0), endedProcess()); }, 0 },
         { "a socket file no one listens on", [&] { return std::make_shared<BoundSocket> (socket, false); }, 0, true },
         { "the only number held", [&] { return lockFileOf (lockOf (0), ::getpid()); }, -1, false, 1, "Xvfb",
@@ -351,7 +393,7 @@ TEST (PrivateDisplay, EndsWithItsProgramKilledBeforeItsFirstConnection)
 
     const EndWatch serverEnds (serverOf (name));
     ASSERT_TRUE (serverEnds.isWatching());
-    ::kill (holder.pid(), SIGKILL);
+    holder.signal (SIGKILL);
     holder.ending();
 
     EXPECT_TRUE (serverEnds.endsWithinPatience()) << "the server outlived its program";

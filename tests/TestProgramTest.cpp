@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -97,9 +98,11 @@ TEST (TestProgram, StartedWithoutStandardStreamsPassesAndEnds)
     {
         SCOPED_TRACE (c.what);
         DisplayHolderProcess program ({ "start", searchPath() }, c.closed);
-        const bool said = std::find (c.closed.begin(), c.closed.end(), STDOUT_FILENO) == c.closed.end();
+        // Only with stdin open does it wait while its footprint is looked at, and only
+        // with stdout open does it say where its footprint is.
+        const auto isOpen = [&] (int fd) { return std::find (c.closed.begin(), c.closed.end(), fd) == c.closed.end(); };
         std::optional<Footprint> footprint;
-        if (said)
+        if (isOpen (STDIN_FILENO) && isOpen (STDOUT_FILENO))
             footprint.emplace (program.readLine());
         program.closeInput();
 
@@ -143,7 +146,7 @@ TEST (TestProgram, LeavesNothingBehindHoweverItEnds)
         fill (footprint.temporary);
 
         if (c.signal != 0)
-            ::kill (program.pid(), c.signal);
+            program.signal (c.signal);
         else
             program.closeInput();
 

@@ -67,7 +67,11 @@ DisplayHolderProcess::DisplayHolderProcess (std::vector<std::string> words, std:
         environment.push_back (variable.data());
     environment.push_back (nullptr);
 
-    EXPECT_EQ (::posix_spawn (&child, arguments[0], &actions, &attributes, arguments.data(), environment.data()), 0);
+    if (::posix_spawn (&child, arguments[0], &actions, &attributes, arguments.data(), environment.data()) != 0)
+    {
+        ADD_FAILURE() << "the display holder could not be started";
+        child = -1;
+    }
     posix_spawnattr_destroy (&attributes);
     posix_spawn_file_actions_destroy (&actions);
     ::close (in[0]);
@@ -98,12 +102,23 @@ void DisplayHolderProcess::closeInput()
 
 std::optional<int> DisplayHolderProcess::ending()
 {
+    if (child <= 0)
+        return std::nullopt;
+
     const displayprobes::EndWatch watch (child);
-    const bool ended = watch.endsWithinPatience();
+    const bool ended = watch.isWatching() && watch.endsWithinPatience();
+    if (! watch.isWatching())
+        ::kill (child, SIGKILL);
     int status = -1;
     ::waitpid (child, &status, 0);
     child = -1;
     return ended ? std::optional<int> (status) : std::nullopt;
+}
+
+void DisplayHolderProcess::signal (int number)
+{
+    if (child > 0)
+        ::kill (child, number);
 }
 
 std::string DisplayHolderProcess::read (int fd, bool oneLine)

@@ -32,9 +32,11 @@ public:
     std::string readErrors() const { return read (errors, false); }
 
     void closeInput();
+    // Sends it signal `number`, while it has not been waited for.
+    void signal (int number);
 
     // Its wait status once it has ended, or nothing when it does not end within the
-    // patience (then it is killed).
+    // patience (then it is killed) or never started.
     std::optional<int> ending();
 
 private:

@@ -118,15 +118,16 @@ DisplayNumberClaim::DisplayNumberClaim (int number) : owner (::getpid())
 {
     const auto path = lockPathOf (number);
     {
-        // No ending signal cuts this in two: the lock file, once there, is recorded for
+        // No ending signal cuts this in two: the lock file, once there, is registered for
         // the undo work, and the temporary file is gone again.
         const endingsignals::Held held;
         claim (path);
+        if (result == Outcome::claimed)
+            endingsignals::add (releaseOnSignal, this);
     }
     if (result != Outcome::claimed)
         return;
 
-    endingsignals::add (releaseOnSignal, this);
     if (socketsInUse (number))
     {
         release();

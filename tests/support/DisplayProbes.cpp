@@ -76,7 +76,7 @@ FileIdentity identityOf (const std::string& path)
     struct stat status {};
     if (::lstat (path.c_str(), &status) != 0)
         return {};
-    return { status.st_dev, status.st_ino };
+    return { status.st_dev, status.st_ino, status.st_ctim };
 }
 
 EndWatch::EndWatch (pid_t pid) : fd (pid > 0 ? (int) ::syscall (SYS_pidfd_open, pid, 0) : -1) {}

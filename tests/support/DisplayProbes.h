@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <sys/types.h>
 
@@ -23,14 +24,20 @@ bool isRefused (const std::string& display);
 pid_t serverOf (const std::string& display);
 
 // Which file a path names, so that a test can tell the file it saw from one that another
-// program has put in its place since.
+// program has put in its place since: a file made after another was removed may get the
+// same inode number, but not the same change time.
 struct FileIdentity
 {
     dev_t device = 0;
     ino_t inode = 0;
+    timespec changed {};
 
     bool exists() const { return inode != 0; }
-    bool operator== (const FileIdentity& other) const { return device == other.device && inode == other.inode; }
+    bool operator== (const FileIdentity& other) const
+    {
+        return device == other.device && inode == other.inode && changed.tv_sec == other.changed.tv_sec
+               && changed.tv_nsec == other.changed.tv_nsec;
+    }
 };
 FileIdentity identityOf (const std::string& path);
 
@@ -47,8 +54,8 @@ public:
 
     bool isWatching() const { return fd >= 0; }
 
-    // Whether the process ends within the patience; one that does not is killed. A child
-    // that has ended is not reaped.
+    // Whether the process ends within the patience; one that does not is killed. False
+    // when it could not be watched. A child that has ended is not reaped.
     bool endsWithinPatience() const;
 
 private:

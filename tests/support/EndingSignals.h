@@ -18,9 +18,9 @@ using Undo = void (*) (void* context);
 // before anything is registered that must be undone.
 void takeOver();
 
-// Registers `undo (context)` to run on an ending signal, in the order of registration,
-// until it is removed. A handful of registrations are room enough; should they run out,
-// false is returned and nothing is registered.
+// Registers `undo (context)` to run on an ending signal until it is removed; the undo
+// work registered runs each in turn, in no promised order. A handful of registrations
+// are room enough; should they run out, false is returned and nothing is registered.
 bool add (Undo undo, void* context);
 void remove (Undo undo, void* context);
 
